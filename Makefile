@@ -1,0 +1,57 @@
+# Oxa Paint, Linux edition.
+#   make run    set up, build and start the editor
+#   make test   set up, build and run every test
+#   make build  build everything into build/ (the executable build/oxapaint)
+
+BUILD_DIR    ?= build
+SANITIZE_DIR ?= build-sanitize
+BUILD_TYPE   ?= RelWithDebInfo
+PREFIX       ?= /usr/local
+JOBS         ?= $(shell nproc)
+XVFB         := xvfb-run -a -s "-screen 0 1920x1080x24"
+
+.PHONY: all setup configure build run test test-native test-web test-e2e test-sanitize bench install clean
+
+all: build
+
+setup:
+	@bash tools/setup.sh
+
+configure:
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: setup build
+	./$(BUILD_DIR)/oxapaint
+
+# Every layer of tests; native tests that need a window share the one Xvfb.
+test: setup build
+	@$(MAKE) --no-print-directory test-native test-web test-e2e test-sanitize
+
+test-native:
+	@$(XVFB) ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+test-web:
+	@node --test --test-reporter=spec tests/web/
+
+test-e2e:
+	@$(XVFB) node --test --test-concurrency=4 --test-reporter=spec tests/e2e/
+
+# The pixel core again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# with its fuzz target and the seeded mutation loop.
+test-sanitize:
+	@CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DOXAPAINT_CORE_ONLY=ON -DOXAPAINT_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	@ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
+bench: build
+	./$(BUILD_DIR)/core_bench
+
+install: build
+	cmake --install $(BUILD_DIR)
+
+clean:
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

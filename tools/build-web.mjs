@@ -1,0 +1,55 @@
+// Bundles the front end into one folder that the build then embeds:
+//   node tools/build-web.mjs --out <folder>
+// index.html is written from web/index.html with the hashed names of the
+// script and style-sheet bundles; web/public is copied as it is.
+import * as esbuild from 'esbuild';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const outIndex = process.argv.indexOf('--out');
+if (outIndex < 0 || !process.argv[outIndex + 1]) {
+  console.error('usage: node tools/build-web.mjs --out <folder>');
+  process.exit(2);
+}
+const outDir = path.resolve(process.argv[outIndex + 1]);
+
+fs.rmSync(outDir, { recursive: true, force: true });
+fs.mkdirSync(outDir, { recursive: true });
+
+const result = await esbuild.build({
+  absWorkingDir: root,
+  entryPoints: { index: 'web/src/main.js' },
+  bundle: true,
+  splitting: true,
+  format: 'esm',
+  target: 'es2022',
+  minify: true,
+  legalComments: 'none',
+  outdir: path.join(outDir, 'assets'),
+  entryNames: '[name]-[hash]',
+  chunkNames: '[name]-[hash]',
+  assetNames: '[name]-[hash]',
+  loader: { '.md': 'text', '.txt': 'text' },
+  metafile: true,
+  logLevel: 'warning',
+});
+
+// The entry's script and style sheet, as the page must reference them.
+let entryScript = null;
+let entryStyle = null;
+for (const [file, info] of Object.entries(result.metafile.outputs)) {
+  if (info.entryPoint !== 'web/src/main.js') continue;
+  entryScript = '/' + path.relative(outDir, path.resolve(root, file)).split(path.sep).join('/');
+  if (info.cssBundle) {
+    entryStyle = '/' + path.relative(outDir, path.resolve(root, info.cssBundle)).split(path.sep).join('/');
+  }
+}
+if (!entryScript) throw new Error('the bundle has no entry script');
+
+let html = fs.readFileSync(path.join(root, 'web/index.html'), 'utf8');
+html = html.replace('%ENTRY_SCRIPT%', entryScript).replace('%ENTRY_STYLE%', entryStyle ?? '');
+fs.writeFileSync(path.join(outDir, 'index.html'), html);
+
+fs.cpSync(path.join(root, 'web/public'), outDir, { recursive: true });

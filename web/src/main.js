@@ -1,0 +1,2 @@
+// The editor page's entry module.
+import '../styles/main.css';
