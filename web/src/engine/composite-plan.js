@@ -41,9 +41,19 @@ function sameFrame(a, b) {
   return a.background === b.background && a.width === b.width && a.height === b.height;
 }
 
-/** What a composite leaves behind, for the next plan to compare with. */
-export function rememberItems(items, writes) {
+function rememberItems(items, writes) {
   return items.map((item) => ({ ...item, generation: writes.generation(item.texture) }));
+}
+
+/** What a composite leaves in its output, for the next plan to compare with. */
+export function rememberComposite(frame, writes, texture, items = frame.items) {
+  return {
+    background: frame.background,
+    width: frame.width,
+    height: frame.height,
+    items: rememberItems(items, writes),
+    generation: writes.generation(texture),
+  };
 }
 
 // Where a change of a source rectangle shows in the output: shifted by the

@@ -21,7 +21,7 @@ import {
 import { createRenderTarget } from './render-target.js';
 import { passMaterial } from './materials.js';
 import { TargetWrites } from './target-writes.js';
-import { stackItems, planComposite, rememberItems } from './composite-plan.js';
+import { stackItems, planComposite, rememberComposite } from './composite-plan.js';
 import { rectIsEmpty } from './pixel-rect.js';
 import { copyFragment } from './shaders/copy.frag.js';
 import { transformFragment } from './shaders/transform.frag.js';
@@ -226,25 +226,13 @@ export class Compositor {
     if (plan.buildBelow) {
       this.belowTarget ??= this.makeTarget(this.width, this.height);
       this.#blendChain(below, null, background, this.belowTarget, null);
-      this.memory.below = {
-        background,
-        width: this.width,
-        height: this.height,
-        items: rememberItems(below, this.writes),
-        generation: this.writes.generation(this.belowTarget.texture),
-      };
+      this.memory.below = rememberComposite(frame, this.writes, this.belowTarget.texture, below);
     }
     const region = plan.region;
     if (!region || !rectIsEmpty(region)) {
       this.#blendChain(above, plan.useBelow ? this.belowTarget : null, background, result, region);
     }
-    this.memory.screen = {
-      background,
-      width: this.width,
-      height: this.height,
-      items: rememberItems(frame.items, this.writes),
-      generation: this.writes.generation(result.texture),
-    };
+    this.memory.screen = rememberComposite(frame, this.writes, result.texture);
     return result;
   }
 
