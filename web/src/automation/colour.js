@@ -41,9 +41,4 @@ export function parseColour(value, makeContext = defaultContext) {
   return { r: pair(0), g: pair(1), b: pair(2), a: digits.length === 8 ? pair(3) : null };
 }
 
-// "#rrggbb" of a colour with channels 0..1, each rounded to the nearest of
-// 0 .. 255 with halves upwards.
-export function colourHex({ r, g, b }) {
-  const byte = (c) => Math.min(255, Math.max(0, Math.round(c * 255))).toString(16).padStart(2, '0');
-  return `#${byte(r)}${byte(g)}${byte(b)}`;
-}
+export { colourHex } from '../app/colourText.js';

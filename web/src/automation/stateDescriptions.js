@@ -1,7 +1,7 @@
 // What automation reports about the editor: the short summary sent with
 // every reply and the full snapshot of get_state. Both read the live
 // application object at the moment they are called.
-import { colourHex } from './colour.js';
+import { colourHex } from '../app/colourText.js';
 import { effectCatalog } from '../data/effectCatalog.js';
 import { TOOL_IDS } from '../data/toolIds.js';
 import { VERSION_LABEL } from '../data/version.js';
