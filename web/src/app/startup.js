@@ -5,7 +5,7 @@ import { Compositor } from '../engine/compositor.js';
 import { Layer } from '../engine/layer.js';
 import { BrushEngine } from '../engine/brush-engine.js';
 import { History } from '../engine/history.js';
-import { HistoryPanel } from '../engine/panels/history-panel.js';
+import { HistoryPanel } from '../panels/history-panel.js';
 import { blendModes } from '../engine/blend-modes.js';
 import { invoke } from '../platform/shell.js';
 import { installAutomation } from '../automation/installAutomation.js';
