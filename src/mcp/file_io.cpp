@@ -5,9 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "app/os_error.hpp"
 
 namespace mcp {
 
@@ -29,7 +30,7 @@ private:
     int fd_;
 };
 
-Failure last_error() { return Failure{system_error_text(errno)}; }
+Failure last_error() { return Failure{app::os_error_text(errno)}; }
 
 std::string parent_of(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -60,7 +61,7 @@ Outcome<std::string> write_target(std::string path) {
         target.resize(static_cast<std::size_t>(length));
         path = target.starts_with('/') ? target : parent_of(path) + "/" + target;
     }
-    return Failure{system_error_text(ELOOP)};
+    return Failure{app::os_error_text(ELOOP)};
 }
 
 // The permission bits a plain create gives a new file: 0666 less the umask,
@@ -97,12 +98,6 @@ void sync_folder(const std::string& folder) {
 }
 
 }  // namespace
-
-std::string system_error_text(int error_number) {
-    char buffer[256];
-    const char* text = ::strerror_r(error_number, buffer, sizeof buffer);  // GNU form
-    return std::string(text) + " (os error " + std::to_string(error_number) + ")";
-}
 
 Outcome<std::vector<std::uint8_t>> read_regular_file(const std::string& path, std::uint64_t max_bytes) {
     // Non-blocking, so that opening a FIFO cannot wait for a writer.
@@ -144,7 +139,7 @@ Outcome<Done> replace_file(const std::string& path, const std::vector<std::uint8
 
     struct stat existing {};
     const bool exists = ::stat(target.value().c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) return Failure{system_error_text(EISDIR)};
+    if (exists && S_ISDIR(existing.st_mode)) return Failure{app::os_error_text(EISDIR)};
 
     std::string temporary = folder + "/." + name_of(target.value()) + ".XXXXXX.tmp";
     FileDescriptor fd(::mkostemps(temporary.data(), 4, O_CLOEXEC));  // created with mode 0600
@@ -153,7 +148,7 @@ Outcome<Done> replace_file(const std::string& path, const std::vector<std::uint8
     const auto fail = [&](int error_number) -> Outcome<Done> {
         if (fd.get() >= 0) ::close(fd.release());
         ::unlink(temporary.c_str());
-        return Failure{system_error_text(error_number)};
+        return Failure{app::os_error_text(error_number)};
     };
     if (!write_all(fd.get(), bytes.data(), bytes.size())) return fail(errno);
     if (::fsync(fd.get()) != 0) return fail(errno);
@@ -169,7 +164,7 @@ Outcome<Done> replace_file(const std::string& path, const std::vector<std::uint8
     if (::close(fd.release()) != 0) {
         const int error_number = errno;
         ::unlink(temporary.c_str());
-        return Failure{system_error_text(error_number)};
+        return Failure{app::os_error_text(error_number)};
     }
     if (::rename(temporary.c_str(), target.value().c_str()) != 0) return fail(errno);
     sync_folder(folder);

@@ -25,7 +25,4 @@ Outcome<std::vector<std::uint8_t>> read_regular_file(const std::string& path,
 // those a plain create would give it.
 Outcome<Done> replace_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
-// "No such file or directory (os error 2)".
-std::string system_error_text(int error_number);
-
 }  // namespace mcp

@@ -1,8 +1,8 @@
-// The strict Base64 decoder and the UTF-8 checks of the stdio transport.
+// The strict Base64 decoder and the blank-line test of the stdio transport.
 #include <gtest/gtest.h>
 
 #include "mcp/base64.hpp"
-#include "mcp/utf8.hpp"
+#include "mcp/white_space.hpp"
 
 namespace {
 
@@ -26,24 +26,7 @@ TEST(Base64, RefusesEverythingElse) {
     }
 }
 
-TEST(Utf8, Validity) {
-    const std::pair<std::string, bool> cases[] = {
-        {"", true},
-        {"plain", true},
-        {"\xC3\xA9\xE2\x86\x92\xF0\x9F\x8E\xA8", true},  // é → 🎨
-        {"\xF4\x8F\xBF\xBF", true},                       // U+10FFFF
-        {"\xC0\x80", false},                              // overlong NUL
-        {"\xE0\x80\xAF", false},                          // overlong
-        {"\xED\xA0\x80", false},                          // surrogate
-        {"\xF4\x90\x80\x80", false},                      // past U+10FFFF
-        {"\xC3", false},                                  // cut short
-        {"\x80", false},                                  // stray continuation
-        {"\xFF", false},
-    };
-    for (const auto& [text, valid] : cases) EXPECT_EQ(mcp::is_valid_utf8(text), valid) << testing::PrintToString(text);
-}
-
-TEST(Utf8, WhiteSpace) {
+TEST(WhiteSpace, BlankLines) {
     EXPECT_TRUE(mcp::is_all_white_space(""));
     EXPECT_TRUE(mcp::is_all_white_space(" \t\x0B\x0C\r"));
     EXPECT_TRUE(mcp::is_all_white_space("\xC2\xA0\xE3\x80\x80\xE2\x80\xA8\xC2\x85"));  // NBSP, ideographic, line sep, NEL

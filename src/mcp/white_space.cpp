@@ -1,4 +1,4 @@
-#include "mcp/utf8.hpp"
+#include "mcp/white_space.hpp"
 
 #include <cstdint>
 
@@ -37,37 +37,6 @@ bool is_white_space(std::uint32_t cp) {
 }
 
 }  // namespace
-
-bool is_valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const auto continuation = [&](std::size_t k) { return k < n && (byte(k) & 0xC0) == 0x80; };
-    while (i < n) {
-        const unsigned char lead = byte(i);
-        if (lead < 0x80) {
-            i += 1;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            if (!continuation(i + 1)) return false;
-            i += 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            if (!continuation(i + 1) || !continuation(i + 2)) return false;
-            const unsigned char second = byte(i + 1);
-            if (lead == 0xE0 && second < 0xA0) return false;  // overlong
-            if (lead == 0xED && second > 0x9F) return false;  // surrogate
-            i += 3;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            if (!continuation(i + 1) || !continuation(i + 2) || !continuation(i + 3)) return false;
-            const unsigned char second = byte(i + 1);
-            if (lead == 0xF0 && second < 0x90) return false;  // overlong
-            if (lead == 0xF4 && second > 0x8F) return false;  // past U+10FFFF
-            i += 4;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool is_all_white_space(std::string_view text) {
     std::size_t i = 0;

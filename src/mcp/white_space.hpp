@@ -1,12 +1,9 @@
-// Small UTF-8 checks for the standard-input transport.
+// Unicode's White_Space set, for skipping blank input lines.
 #pragma once
 
 #include <string_view>
 
 namespace mcp {
-
-// Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool is_valid_utf8(std::string_view text);
 
 // True when every code point of valid UTF-8 text is in Unicode's White_Space
 // set (the empty text included).
