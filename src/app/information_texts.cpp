@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "mcp/catalog.hpp"
+
 namespace embedded {
 extern const char proprietary_notice[];
 extern const std::size_t proprietary_notice_size;
@@ -50,17 +52,15 @@ std::string_view software_notice() {
     return {embedded::proprietary_notice, embedded::proprietary_notice_size};
 }
 
-std::optional<std::string_view> information_text(InformationRequest request) {
+std::string_view information_text(InformationRequest request) {
     switch (request) {
         case InformationRequest::Help: return help_text();
         case InformationRequest::Version: return version_line();
+        case InformationRequest::Guide: return mcp::agent_manual_text();
+        case InformationRequest::List: return mcp::tools_json_text();
         case InformationRequest::License: return software_notice();
-        // The agent manual and the tool catalogue belong to the automation
-        // side and are wired in with it.
-        case InformationRequest::Guide:
-        case InformationRequest::List: return std::nullopt;
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace app

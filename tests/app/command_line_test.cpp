@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/information_texts.hpp"
+#include "mcp/catalog.hpp"
 #include "child_capture.hpp"
 
 namespace {
@@ -52,8 +53,8 @@ protected:
 const std::string kHelp = std::string(app::help_text()) + "\n";
 const std::string kVersion = "Oxa Paint 1.0.12 (45)\n\n";
 const std::string kNotice = std::string(app::software_notice()) + "\n";
-const std::string kNoManual = "oxapaint: This build does not include the agent manual.\n";
-const std::string kNoCatalogue = "oxapaint: This build does not include the tool catalogue.\n";
+const std::string kManual = std::string(mcp::agent_manual_text()) + "\n";
+const std::string kCatalogue = std::string(mcp::tools_json_text()) + "\n";
 
 std::string unknown(const std::string& option) { return "Unknown option: " + option + ". Use --help.\n"; }
 std::string bad_port(const std::string& text) { return "Port must be an integer from 1 to 65535: " + text + "\n"; }
@@ -86,8 +87,9 @@ TEST_F(CommandLine, Table) {
         {{"oxapaint", "--bogus", "--help"}, {}, 0, kHelp, ""},
         {{"oxapaint", "--license"}, {}, 0, kNotice, ""},
         {{"oxapaint", "--license", "--bogus"}, {}, 0, kNotice, ""},
-        {{"oxapaint", "--guide", "--list"}, {}, 1, "", kNoManual},
-        {{"oxapaint", "--list", "--license"}, {}, 1, "", kNoCatalogue},
+        {{"oxapaint", "--guide", "--list"}, {}, 0, kManual, ""},
+        {{"oxapaint", "--list", "--license"}, {}, 0, kCatalogue, ""},
+        {{"oxapaint", "--license", "--guide"}, "abc", 0, kManual, ""},
         // The port variable is read only after the information options...
         {{"oxapaint", "--help"}, "abc", 0, kHelp, ""},
         {{"oxapaint", "--license"}, "abc", 0, kNotice, ""},

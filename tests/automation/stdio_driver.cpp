@@ -19,6 +19,7 @@ class NoDialogs final : public shell::Dialogs {
 public:
     std::optional<std::string> open_file(const shell::OpenDialogRequest&) override { return std::nullopt; }
     std::optional<std::string> save_file(const shell::SaveDialogRequest&) override { return std::nullopt; }
+    bool message(const shell::MessageDialogRequest&) override { return false; }
 };
 
 class FakeApplication final : public shell::Application {
