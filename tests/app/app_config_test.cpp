@@ -8,7 +8,10 @@
 #include "app/app_config.hpp"
 #include "app/app_menu.hpp"
 #include "app/shell_wiring.hpp"
+#include "commands/app_commands.hpp"
+#include "commands/command_catalog.hpp"
 #include "commands/command_table.hpp"
+#include "recording_reply.hpp"
 
 namespace {
 
@@ -116,4 +119,27 @@ TEST_F(ShellWiring, UnknownCommandsAreLeftToTheShell) {
     shell::CommandCall call{"no_such_command", nlohmann::json::object(), "main"};
     shell::Reply reply;
     EXPECT_FALSE(config.commands(call, reply));
+}
+
+TEST(AutomationWiring, TheAutomationCommandsHaveTheirBodies) {
+    auto table = commands::build_command_table([](std::function<void()> task) { task(); },
+                                               {std::make_shared<app::FileOpenRequests>(), {}});
+    app::wire_automation(*table, app::LaunchOptions{{}, 47816, true, false, false}, 1);
+    EXPECT_EQ(table->names().size(), 14u);
+    const auto answer = [&](const std::string& name, nlohmann::json args) {
+        testing_support::AnswerLog log;
+        shell::CommandCall call{name, std::move(args), "main"};
+        shell::Reply reply = log.reply(name);
+        EXPECT_TRUE(table->dispatch(call, reply));
+        return log.answer().value_or(testing_support::Answer{testing_support::Answer::Kind::Rejected, "none", {}});
+    };
+    const auto info = answer("automation_info", nlohmann::json::object());
+    ASSERT_EQ(info.kind, testing_support::Answer::Kind::Json) << info.text;
+    const auto fields = testing_support::json_of(info);
+    EXPECT_EQ(fields["stdio"], true);
+    EXPECT_EQ(fields["http_url"], "http://127.0.0.1:47816/mcp");
+    for (const char* name : {"automation_ready", "automation_reply", "automation_take_blob", "automation_set_http"}) {
+        nlohmann::json args = {{"id", 1}, {"reply", nullptr}, {"enabled", false}};
+        EXPECT_NE(answer(name, args).text, commands::not_available_text(name)) << name;
+    }
 }
