@@ -100,6 +100,14 @@ TEST_F(ShellWiring, NormalLaunchTakesPartInTheSingleInstanceRule) {
     ASSERT_TRUE(static_cast<bool>(config.build_menu));
     EXPECT_TRUE(std::holds_alternative<shell::Menu>(config.build_menu()));
     EXPECT_TRUE(config.assets("/index.html").has_value());
+    ASSERT_EQ(config.schemes.size(), 1u);
+    EXPECT_EQ(config.schemes[0].scheme, "oxa-core");
+    // Served to the page's own origin only.
+    shell::SchemeRequest foreign{"POST", "oxa-core://localhost/call", "/call", "https://evil.example", {}};
+    EXPECT_EQ(config.schemes[0].handler(foreign).status, 403);
+    // The page's origin gets through to the packet check (an empty packet is refused).
+    shell::SchemeRequest page{"POST", "oxa-core://localhost/call", "/call", "oxapaint://localhost", {}};
+    EXPECT_EQ(config.schemes[0].handler(page).status, 400);
 }
 
 TEST_F(ShellWiring, IsolatedLaunchesKeepNoWebDataAndStayAlone) {
