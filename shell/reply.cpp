@@ -1,5 +1,7 @@
 #include "shell/reply.hpp"
 
+#include <exception>
+
 #include <nlohmann/json.hpp>
 
 namespace shell {
@@ -21,9 +23,16 @@ Reply& Reply::operator=(Reply&& other) noexcept {
 Reply::~Reply() { abandon(); }
 
 void Reply::resolve(const nlohmann::json& value) {
-    if (auto sink = std::move(sink_)) {
-        sink->resolve_json(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    if (!sink_) return;
+    std::string text;
+    try {
+        text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    } catch (const std::exception& error) {
+        reject("The answer of " + command_ + " could not be sent: " + error.what());
+        return;
     }
+    auto sink = std::move(sink_);
+    sink->resolve_json(std::move(text));
 }
 
 void Reply::resolve_bytes(std::vector<std::uint8_t> bytes) {

@@ -16,7 +16,8 @@
 namespace shell {
 
 // Where an answer goes. The GTK backend marshals to the main thread; tests
-// record what arrives.
+// record what arrives. Exactly one method is called, once, from any thread;
+// none of them throws.
 class ReplySink {
 public:
     virtual ~ReplySink() = default;
@@ -36,8 +37,9 @@ public:
     ~Reply();
 
     // Serialises with invalid UTF-8 replaced, so a path with stray bytes
-    // can never throw here.
+    // can never throw here. Later answers after the first are ignored.
     void resolve(const nlohmann::json& value);
+    // Raw bytes; the page receives an ArrayBuffer.
     void resolve_bytes(std::vector<std::uint8_t> bytes);
     void reject(std::string message);
 

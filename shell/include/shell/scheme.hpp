@@ -2,6 +2,7 @@
 // "oxa-core"). Plain data, so handlers are tested without a web view.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,13 +26,17 @@ struct SchemeResponse {
     std::vector<std::uint8_t> body;
 };
 
-// Runs on a worker thread; the shell finishes the request on the main thread
-// exactly once, also when the handler throws (status 500) or the view is gone.
+// Runs on a worker thread, so the main loop stays responsive while the page
+// waits; the shell finishes the request on the main thread exactly once,
+// also when the handler throws (status 500), the view is gone or the program
+// is ending. Registered schemes are secure and CORS-enabled.
 using SchemeHandler = std::function<SchemeResponse(const SchemeRequest&)>;
 
 struct SchemeRegistration {
     std::string scheme;  // e.g. "oxa-core"
     SchemeHandler handler;
+    // A larger body is answered 413 without running the handler.
+    std::size_t max_body_bytes = std::size_t{512} << 20;
 };
 
 }  // namespace shell
