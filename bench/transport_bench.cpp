@@ -4,23 +4,15 @@
 // the core itself takes for the same packets.
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "core/native/handle_packet.hpp"
 #include "native_core/core_endpoint.hpp"
 #include "support/packets.hpp"
+#include "support/read_file.hpp"
 #include "window_harness.hpp"
 
 namespace {
-
-std::string read_file(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The median time handle_packet takes for a packet, in milliseconds.
 double core_ms(const core::Bytes& body) {
@@ -39,8 +31,8 @@ double core_ms(const core::Bytes& body) {
 
 int main() {
     constexpr int side = 4096;
-    shelltest::Harness harness(read_file(OXAPAINT_TRANSPORT_PAGE_JS));
-    harness.files["/core/client.js"] = read_file(OXAPAINT_CORE_CLIENT_BUNDLE);
+    shelltest::Harness harness(test_support::read_file(OXAPAINT_TRANSPORT_PAGE_JS));
+    harness.files["/core/client.js"] = test_support::read_file(OXAPAINT_CORE_CLIENT_BUNDLE);
     harness.config.schemes.push_back(native_core::core_scheme(shell::page_origin(harness.config.page_scheme)));
     if (harness.run(std::chrono::seconds(240)) != 0 || harness.reports.size() != 1) {
         std::cerr << "the benchmark page did not report\n";

@@ -3,24 +3,16 @@
 // with the core's text, and the wrappers give the operations' results.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "native_core/core_endpoint.hpp"
+#include "support/read_file.hpp"
 #include "window_harness.hpp"
 
 namespace {
 
-std::string read_file(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(CoreInWebView, ClientAndEndpointWorkTogether) {
-    shelltest::Harness harness(read_file(OXAPAINT_CORE_CHECKS_JS));
-    harness.files["/core/client.js"] = read_file(OXAPAINT_CORE_CLIENT_BUNDLE);
+    shelltest::Harness harness(test_support::read_file(OXAPAINT_CORE_CHECKS_JS));
+    harness.files["/core/client.js"] = test_support::read_file(OXAPAINT_CORE_CLIENT_BUNDLE);
     ASSERT_FALSE(harness.files["/core/client.js"].empty());
     harness.config.schemes.push_back(native_core::core_scheme(shell::page_origin(harness.config.page_scheme)));
     ASSERT_EQ(harness.run(std::chrono::seconds(60)), 0);
