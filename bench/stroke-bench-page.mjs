@@ -21,7 +21,7 @@ const sync = () => c.renderer.readRenderTargetPixels(c.ping[0], 0, 0, 1, 1, prob
 const options = { size: 40, hardness: 0.7, flow: 1, color: { r: 0.2, g: 0.5, b: 0.9, a: 1 }, erase: false, chalk: false };
 const results = [];
 try {
-  for (const { layers: count, active } of configs) {
+  for (const { layers: count, active, plain = false } of configs) {
     const layers = [];
     for (let i = 0; i < count; i++) {
       const layer = new Layer(c, 'L' + i);
@@ -31,25 +31,30 @@ try {
       layers.push(layer);
     }
     const target = layers[active < 0 ? count + active : active];
-    c.compositeToScreen(layers);
+    // plain: every frame blends the whole stack, nothing kept between frames.
+    const redraw = () => {
+      if (plain) c.memory = { screen: null, below: null };
+      c.compositeToScreen(layers);
+    };
+    redraw();
     sync();
     const t0 = performance.now();
     e.beginStroke();
     let x = size * 0.1, y = size * 0.1;
     e.strokeSegment(x, y, x, y, options);
     e.updateStrokePreview(target, false);
-    c.compositeToScreen(layers);
+    redraw();
     for (let i = 1; i < segments; i++) {
       const nx = size * (0.1 + 0.8 * (i / segments));
       const ny = size * (0.5 + 0.35 * Math.sin(i / 9));
       e.strokeSegment(x, y, nx, ny, options);
       e.updateStrokePreview(target, false);
-      c.compositeToScreen(layers);
+      redraw();
       x = nx;
       y = ny;
     }
     e.endStroke(target, false);
-    c.compositeToScreen(layers);
+    redraw();
     sync();
     const strokeMs = performance.now() - t0;
     // One full composite of the same stack, for comparison.
@@ -58,7 +63,7 @@ try {
     c.compositeToScreen(layers);
     sync();
     const fullCompositeMs = performance.now() - t1;
-    results.push({ layers: count, active: layers.indexOf(target), strokeMs: Math.round(strokeMs), perSegmentMs: +(strokeMs / segments).toFixed(2), fullCompositeMs: Math.round(fullCompositeMs) });
+    results.push({ layers: count, active: layers.indexOf(target), plain, strokeMs: Math.round(strokeMs), perSegmentMs: +(strokeMs / segments).toFixed(2), fullCompositeMs: Math.round(fullCompositeMs) });
     for (const layer of layers) layer.dispose();
   }
 } finally {

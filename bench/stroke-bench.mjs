@@ -17,6 +17,7 @@ const configs = [
   { layers: 8, active: 7 },
   { layers: 8, active: 3 },
   { layers: 8, active: 0 },
+  { layers: 8, active: 3, plain: true },
 ];
 
 const editor = await startEditor();
@@ -24,11 +25,11 @@ try {
   const report = await editor.runJs(strokeBenchBody({ size, segments, configs }), 900_000);
   console.log(`stroke of ${report.segments} segments on ${report.size}×${report.size} (${report.renderer})`);
   const results = report.results.filter((r, i) => !configs[i].warmUp);
-  const single = results.find((r) => r.layers === 1);
+  const single = results.find((r) => r.layers === 1 && !r.plain);
   for (const r of results) {
     const ratio = (r.strokeMs / single.strokeMs).toFixed(2);
     console.log(
-      `  ${r.layers} layer(s), active ${r.active}: ${r.strokeMs} ms (${r.perSegmentMs} ms a segment, ` +
+      `  ${r.layers} layer(s), active ${r.active}${r.plain ? ', whole stack blended every frame' : ''}: ${r.strokeMs} ms (${r.perSegmentMs} ms a segment, ` +
         `${ratio}× the 1-layer stroke); one full composite ${r.fullCompositeMs} ms`,
     );
   }
