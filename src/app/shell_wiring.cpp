@@ -1,5 +1,6 @@
 #include "app/shell_wiring.hpp"
 
+#include "app/app_menu.hpp"
 #include "app/second_launch.hpp"
 
 namespace app {
@@ -28,6 +29,7 @@ shell::ShellConfig assemble_shell_config(const AppConfig& config, const LaunchOp
     shell_config.commands = [table = states.commands](shell::CommandCall& call, shell::Reply& reply) {
         return table->dispatch(call, reply);
     };
+    shell_config.build_menu = [config] { return build_menu(config); };
     shell_config.setup = std::move(automation.setup);
     if (!options.isolated()) {
         SecondLaunchServices services{states.open_requests, std::move(automation.enable_http), report_to_stderr};

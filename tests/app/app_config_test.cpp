@@ -12,13 +12,13 @@
 
 namespace {
 
-std::vector<std::string> top_level_texts(const app::Menu& menu) {
+std::vector<std::string> top_level_texts(const shell::Menu& menu) {
     std::vector<std::string> texts;
-    for (const auto& item : menu.items) texts.push_back(item.text);
+    for (const auto& item : menu) texts.push_back(item.text);
     return texts;
 }
 
-app::MenuItem submenu(std::string text) { return {app::MenuItem::Kind::Submenu, std::move(text), {}, {}}; }
+shell::MenuItem submenu(std::string text) { return {shell::MenuItem::Kind::Submenu, std::move(text), {}, {}}; }
 
 }  // namespace
 
@@ -58,23 +58,20 @@ TEST(AppConfig, PermissionSetGrantsDestroyButNoWindowChanges) {
     }
 }
 
-TEST(AppMenu, TheDefaultMenuLosesItsEditSubmenu) {
-    const app::AppConfig config = app::build_app_context();
-    EXPECT_EQ(top_level_texts(app::default_menu(config)),
-              (std::vector<std::string>{"Oxa Paint", "File", "Edit", "View", "Window", "Help"}));
-    EXPECT_EQ(top_level_texts(app::build_menu(config)),
-              (std::vector<std::string>{"Oxa Paint", "File", "View", "Window", "Help"}));
-    EXPECT_EQ(app::build_menu(config).items.front().items.front().text, "About Oxa Paint 1.0.12");
+TEST(AppMenu, TheStandardMenuLosesItsEditSubmenu) {
+    const auto menu = app::build_menu(app::build_app_context());
+    ASSERT_TRUE(std::holds_alternative<shell::Menu>(menu)) << std::get<std::string>(menu);
+    const auto& items = std::get<shell::Menu>(menu);
+    EXPECT_EQ(top_level_texts(items), (std::vector<std::string>{"Oxa Paint", "File", "View", "Window", "Help"}));
+    EXPECT_EQ(items.front().items.front().text, "About Oxa Paint 1.0.12");
 }
 
 TEST(AppMenu, EverySubmenuTitledExactlyEditGoes) {
-    app::Menu menu;
-    menu.items = {submenu("Edit"), submenu("File"), submenu("edit"), submenu("Edit "),
-                  {app::MenuItem::Kind::Action, "Edit", {}, {}}, submenu("Edit"), submenu("Editor")};
-    EXPECT_EQ(top_level_texts(app::without_edit_submenus(menu)),
-              (std::vector<std::string>{"File", "edit", "Edit ", "Edit", "Editor"}));
-    const app::Menu result = app::without_edit_submenus(menu);
-    EXPECT_EQ(result.items[3].kind, app::MenuItem::Kind::Action) << "an action item titled Edit stays";
+    const shell::Menu menu = {submenu("Edit"), submenu("File"), submenu("edit"), submenu("Edit "),
+                              {shell::MenuItem::Kind::Action, "Edit", {}, {}}, submenu("Edit"), submenu("Editor")};
+    const shell::Menu result = app::without_edit_submenus(menu);
+    EXPECT_EQ(top_level_texts(result), (std::vector<std::string>{"File", "edit", "Edit ", "Edit", "Editor"}));
+    EXPECT_EQ(result[3].kind, shell::MenuItem::Kind::Action) << "an action item titled Edit stays";
 }
 
 class ShellWiring : public testing::Test {
@@ -97,6 +94,8 @@ TEST_F(ShellWiring, NormalLaunchTakesPartInTheSingleInstanceRule) {
     EXPECT_FALSE(config.windows[0].incognito);
     EXPECT_TRUE(static_cast<bool>(config.commands));
     EXPECT_TRUE(static_cast<bool>(config.setup));
+    ASSERT_TRUE(static_cast<bool>(config.build_menu));
+    EXPECT_TRUE(std::holds_alternative<shell::Menu>(config.build_menu()));
     EXPECT_TRUE(config.assets("/index.html").has_value());
 }
 
