@@ -1,3 +1,3 @@
-#include "shell/shell.hpp"
+#include "app/run.hpp"
 
-int main() { return shell::run({}); }
+int main(int argc, char** argv) { return app::run(argc, argv); }

@@ -1,0 +1,81 @@
+#include "page_simulator.hpp"
+
+namespace testing_support {
+
+std::optional<PageCall> parse_page_script(const std::string& script) {
+    constexpr std::string_view prefix = "window.__oxapaintAutomation.run(";
+    if (!script.starts_with(prefix) || !script.ends_with(')')) return std::nullopt;
+    const auto inner = script.substr(prefix.size(), script.size() - prefix.size() - 1);
+    const auto parts = nlohmann::json::parse("[" + inner + "]", nullptr, false);
+    if (!parts.is_array() || parts.size() != 3 || !parts[0].is_number_unsigned() || !parts[1].is_string()) {
+        return std::nullopt;
+    }
+    return PageCall{parts[0].get<std::uint64_t>(), parts[1].get<std::string>(), parts[2]};
+}
+
+PageSimulator::PageSimulator(Responder responder) : responder_(std::move(responder)), worker_([this] { run(); }) {}
+
+PageSimulator::~PageSimulator() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    queued_.notify_all();
+    worker_.join();
+}
+
+std::optional<std::string> PageSimulator::take_script(const std::string& script) {
+    auto call = parse_page_script(script);
+    if (!call) return "unreadable script: " + script;
+    {
+        const std::lock_guard lock(mutex_);
+        seen_.push_back(*call);
+        queue_.push_back(std::move(*call));
+    }
+    queued_.notify_all();
+    return std::nullopt;
+}
+
+std::vector<PageCall> PageSimulator::calls() const {
+    const std::lock_guard lock(mutex_);
+    return seen_;
+}
+
+void PageSimulator::run() {
+    for (;;) {
+        PageCall call;
+        {
+            std::unique_lock lock(mutex_);
+            queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            call = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        auto reply = responder_(call);
+        if (!reply) continue;
+        if (auto bridge = bridge_.lock()) bridge->deliver_reply(call.id, std::move(*reply));
+    }
+}
+
+std::optional<std::string> FakePage::evaluate_in_main(std::string script) {
+    if (refusal) return refusal;
+    return simulator_.take_script(script);
+}
+
+nlohmann::json ok_reply(nlohmann::json value) {
+    return {{"ok", true},
+            {"value", std::move(value)},
+            {"messages", nlohmann::json::array()},
+            {"summary", {{"layer_count", 1}}}};
+}
+
+ReadyBridge make_ready_bridge(Responder responder, automation::BridgeOptions options, std::uint16_t port) {
+    auto bridge = std::make_shared<automation::Bridge>(port, false, options);
+    auto page = std::make_shared<FakePage>(std::move(responder));
+    page->attach(bridge);
+    bridge->set_page(page);
+    bridge->mark_ready();
+    return {bridge, page};
+}
+
+}  // namespace testing_support

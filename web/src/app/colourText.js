@@ -1,0 +1,11 @@
+// Texts of a colour {r, g, b} with channels 0..1: "#rrggbb" and "r, g, b",
+// each channel rounded to the nearest of 0 .. 255 (halves upwards).
+const byte = (c) => Math.min(255, Math.max(0, Math.round(c * 255)));
+
+export function colourHex({ r, g, b }) {
+  return `#${[r, g, b].map((c) => byte(c).toString(16).padStart(2, '0')).join('')}`;
+}
+
+export function colourRgbText({ r, g, b }) {
+  return [r, g, b].map(byte).join(', ');
+}

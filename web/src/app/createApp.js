@@ -1,0 +1,81 @@
+// The editor's application object: the document, the tool options and the
+// components, which every component receives and reaches the others through.
+import { newDocument, onDocumentResized, replaceDocument } from '../document/documentLifecycle.js';
+import { colourHex, colourRgbText } from './colourText.js';
+import { createDocumentView } from './documentView.js';
+import { createRenderScheduler } from './renderScheduler.js';
+import { createStatusMessages, statusPositionText } from './statusBar.js';
+import { defaultToolOptions } from './toolOptions.js';
+
+// page: the elements looked up at start-up and the page services
+// {byId, glCanvas, overlay, stage, stageContent, docWrapper, statusMsg,
+//  statusPos, statusDoc, statusZoom, setTitle, requestFrame, win}.
+// Layer: the layer class, for new documents.
+export function createApp(page, { Layer }) {
+  const app = {
+    layers: [],
+    activeIndex: 0,
+    zoom: 1,
+    stage: page.stage,
+    state: defaultToolOptions(),
+    selection: null,
+    clipboard: null,
+    // The system-clipboard reconciler arrives with copy and paste.
+    systemClipboard: null,
+  };
+
+  const status = createStatusMessages(page.statusMsg, page.win);
+  const view = createDocumentView(app, page, page.win);
+
+  Object.assign(app, {
+    activeLayer() {
+      return app.layers[app.activeIndex] ?? null;
+    },
+    setActiveLayer(layer) {
+      app.activeIndex = app.layers.indexOf(layer);
+    },
+    color() {
+      return app.state.color;
+    },
+    setColor(c) {
+      app.state.color = c;
+      const hex = colourHex(c);
+      const set = (id, apply) => {
+        const element = page.byId(id);
+        if (element) apply(element);
+      };
+      set('color-input', (e) => { e.value = hex; });
+      set('color-swatch', (e) => { e.style.background = hex; });
+      set('readout-hex', (e) => { e.textContent = hex; });
+      set('alpha-input', (e) => { e.value = String(c.a); });
+      set('readout-rgb', (e) => { e.textContent = colourRgbText(c); });
+    },
+    brushParams() {
+      const s = app.state;
+      return { size: s.size, hardness: s.hardness, flow: s.flow, style: s.brushStyle, chalk: s.brushStyle === 'chalk' };
+    },
+    getZoom() {
+      return app.zoom;
+    },
+    requestRender: createRenderScheduler(page.requestFrame, () => app.compositor.compositeToScreen(app.layers)),
+
+    replaceDocument: (...args) => replaceDocument(app, page, ...args),
+    newDocument: (width, height, options) => newDocument(app, page, Layer, width, height, options),
+    onDocumentResized: () => onDocumentResized(app, page),
+
+    toast: (text) => status.toast(text),
+    setToolHint: (text) => status.setToolHint(text),
+    setStatusPos(point) {
+      app.lastPointer = point;
+      if (page.statusPos) page.statusPos.textContent = statusPositionText(point);
+    },
+    setZoom: view.setZoom,
+    zoomAtCenter: view.zoomAtCenter,
+    zoomToFit: view.zoomToFit,
+    updateOverlay: view.updateOverlay,
+  });
+  app.lastPointer = null;
+  app.selectionDragOffset = null;
+
+  return { app, installViewHandlers: view.installViewHandlers };
+}

@@ -1,0 +1,88 @@
+// The editor page's start-up, in its fixed order. Steps of parts of the
+// editor that are not built yet keep their place in this order when they
+// arrive; until then start-up goes on without them.
+import { Compositor } from '../engine/compositor.js';
+import { Layer } from '../engine/layer.js';
+import { BrushEngine } from '../engine/brush-engine.js';
+import { History } from '../engine/history.js';
+import { HistoryPanel } from '../panels/history-panel.js';
+import { blendModes } from '../engine/blend-modes.js';
+import { invoke } from '../platform/shell.js';
+import { installAutomation } from '../automation/installAutomation.js';
+import { ToolManager } from '../tools/ToolManager.js';
+import { createApp } from './createApp.js';
+import { installContextLossHandler } from './gpuContextLoss.js';
+import { createToolControls } from './toolControls.js';
+
+export const START_WIDTH = 1024;
+export const START_HEIGHT = 704;
+
+function lookUpPage(doc, win) {
+  const byId = (id) => doc.getElementById(id);
+  return {
+    byId,
+    glCanvas: byId('gl-canvas'),
+    overlay: byId('overlay-canvas'),
+    statusMsg: byId('status-msg'),
+    cropEntries: [...doc.querySelectorAll('[data-action="crop-to-selection"]')],
+    stage: byId('stage'),
+    stageContent: byId('stage-content'),
+    docWrapper: byId('doc-wrapper'),
+    statusPos: byId('status-pos'),
+    statusDoc: byId('status-doc'),
+    statusZoom: byId('status-zoom'),
+    setTitle: (text) => { doc.title = text; },
+    requestFrame: (callback) => win.requestAnimationFrame(callback),
+    win,
+  };
+}
+
+export function startEditor(doc = document, win = window) {
+  // 1. The page elements.
+  const page = lookUpPage(doc, win);
+
+  // 2. The application object.
+  const { app, installViewHandlers } = createApp(page, { Layer });
+
+  // 3-5. Compositor, brush engine, history.
+  app.compositor = new Compositor(page.glCanvas, START_WIDTH, START_HEIGHT);
+  app.brushEngine = new BrushEngine(app.compositor);
+  app.history = new History(app.compositor, { documentLayers: () => app.layers });
+  app.history.onDocumentRestore = () => app.onDocumentResized();
+
+  // 8. The history panel.
+  app.historyPanel = new HistoryPanel(app);
+
+  // 10. The tool manager on the overlay; its current tool is the brush.
+  app.toolManager = new ToolManager(app, page.overlay, { glCanvas: page.glCanvas, win });
+
+  // 11. The start-up document.
+  app.newDocument(START_WIDTH, START_HEIGHT);
+
+  // 12-13.
+  win.__app = app;
+  installContextLossHandler(page.glCanvas, page.statusDoc, win);
+
+  // 21. Tool hints and tool-bar buttons; the brush is selected.
+  const toolControls = createToolControls(app, doc, page.overlay);
+  toolControls.installToolBar();
+  toolControls.selectTool('brush');
+
+  // 24. The view follows the stage's scrolling and size.
+  installViewHandlers();
+
+  // 26. The automation registry, which reports that the page is ready.
+  const hooks = {
+    actions: {},
+    selectTool: toolControls.selectTool,
+    currentTool: toolControls.currentTool,
+    openFile: null,
+    importFile: null,
+    setCursorScale: null,
+    cursorScale: null,
+    setBrushSize: toolControls.setBrushSize,
+  };
+  installAutomation(app, hooks, { invoke, desktop: Boolean(win.__oxaShell), blendModes });
+
+  return app;
+}

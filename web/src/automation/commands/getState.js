@@ -1,0 +1,4 @@
+// get_state: the full state snapshot.
+export function getStateCommand({ readers }) {
+  return () => readers.stateSnapshot();
+}

@@ -1,0 +1,308 @@
+// The page's WebGL renderer and every rule about how pixels live on the GPU:
+// document-size render targets of premultiplied RGBA8 (row 0 = the document's
+// bottom row), the full-screen quad, the copy, transform, checker and blend
+// passes, the layer composite and raw pixel read-back and upload.
+import {
+  WebGLRenderer,
+  Scene,
+  OrthographicCamera,
+  Mesh,
+  PlaneGeometry,
+  Color,
+  Matrix3,
+  Vector2,
+  DataTexture,
+  RGBAFormat,
+  UnsignedByteType,
+  NearestFilter,
+  NoColorSpace,
+  LinearSRGBColorSpace,
+} from 'three';
+import { createRenderTarget } from './render-target.js';
+import { passMaterial } from './materials.js';
+import { TargetWrites } from './target-writes.js';
+import { stackItems, planComposite, rememberComposite } from './composite-plan.js';
+import { rectIsEmpty } from './pixel-rect.js';
+import { copyFragment } from './shaders/copy.frag.js';
+import { transformFragment } from './shaders/transform.frag.js';
+import { checkerFragment } from './shaders/checker.frag.js';
+import { blendFragment } from './shaders/blend.frag.js';
+
+const clearColour = new Color();
+
+/** A uvMatrix given as a Matrix3, nine numbers row by row, or three rows. */
+function toMatrix3(uvMatrix, out) {
+  if (uvMatrix && uvMatrix.isMatrix3) return out.copy(uvMatrix);
+  const flat = Array.isArray(uvMatrix?.[0]) ? uvMatrix.flat() : Array.from(uvMatrix ?? []);
+  if (flat.length !== 9 || !flat.every(Number.isFinite)) {
+    throw new TypeError('blitTransform needs a 3 × 3 matrix');
+  }
+  return out.set(...flat);
+}
+
+export class Compositor {
+  constructor(canvas, width, height) {
+    this.renderer = new WebGLRenderer({
+      canvas,
+      alpha: false,
+      antialias: false,
+      preserveDrawingBuffer: false,
+      depth: false,
+      stencil: false,
+      premultipliedAlpha: false,
+    });
+    this.renderer.setPixelRatio(1);
+    this.renderer.autoClear = false;
+    this.renderer.outputColorSpace = LinearSRGBColorSpace;
+    this.renderer.setClearColor(0x000000, 0);
+    this.writes = new TargetWrites();
+    this.writes.install(this.renderer);
+
+    this.scene = new Scene();
+    this.camera = new OrthographicCamera(-1, 1, 1, -1, 0, 1);
+    this.camera.position.z = 0.5;
+    this.quad = new Mesh(new PlaneGeometry(2, 2), null);
+    this.quad.frustumCulled = false;
+    this.scene.add(this.quad);
+
+    this.copyMat = passMaterial(copyFragment, { uTex: { value: null } });
+    this.xformMat = passMaterial(transformFragment, {
+      uTex: { value: null },
+      uUvMatrix: { value: new Matrix3() },
+      uMask: { value: null },
+      uUseMask: { value: false },
+    });
+    this.checkerMat = passMaterial(checkerFragment, { uSize: { value: new Vector2(1, 1) } });
+    this.blendMat = passMaterial(blendFragment, {
+      uDst: { value: null },
+      uSrc: { value: null },
+      uOpacity: { value: 1 },
+      uMode: { value: 0 },
+      uOffsetUv: { value: new Vector2(0, 0) },
+    });
+
+    this.ping = [];
+    this.width = 0;
+    this.height = 0;
+    // The composite of the layers below a live preview, kept between frames.
+    this.belowTarget = null;
+    this.memory = { screen: null, below: null };
+    // Layers made on this compositor and not yet disposed.
+    this.layers = new Set();
+    this.resize(width, height);
+  }
+
+  resize(width, height) {
+    this.width = width;
+    this.height = height;
+    this.renderer.setSize(width, height, false);
+    for (const target of this.ping) target.dispose();
+    this.ping = [this.makeTarget(width, height), this.makeTarget(width, height)];
+    this.belowTarget?.dispose();
+    this.belowTarget = null;
+    this.memory = { screen: null, below: null };
+  }
+
+  makeTarget(width, height) {
+    const target = createRenderTarget(width, height);
+    this.clearTarget(target);
+    return target;
+  }
+
+  clearTarget(target, r = 0, g = 0, b = 0, a = 0) {
+    this.renderer.setRenderTarget(target);
+    this.renderer.setClearColor(clearColour.setRGB(r * a, g * a, b * a, LinearSRGBColorSpace), a);
+    this.renderer.clear(true, false, false);
+    this.renderer.setClearColor(0x000000, 0);
+  }
+
+  renderQuad(material, target = null) {
+    this.quad.material = material;
+    this.renderer.setRenderTarget(target);
+    this.renderer.render(this.scene, this.camera);
+  }
+
+  blit(texture, target = null) {
+    this.copyMat.uniforms.uTex.value = texture;
+    this.renderQuad(this.copyMat, target);
+  }
+
+  blitTransform(texture, target, uvMatrix, mask = null) {
+    const u = this.xformMat.uniforms;
+    u.uTex.value = texture;
+    toMatrix3(uvMatrix, u.uUvMatrix.value);
+    u.uMask.value = mask;
+    u.uUseMask.value = Boolean(mask);
+    this.renderQuad(this.xformMat, target);
+    u.uMask.value = null;
+  }
+
+  /**
+   * A new target of the given size holding the target's pixels anchored at
+   * the top-left corner: what falls outside is cut, new area is transparent.
+   */
+  copyTargetTopLeft(target, width, height) {
+    const fresh = this.makeTarget(width, height);
+    const sx = width / target.width;
+    const sy = height / target.height;
+    const m = new Matrix3().set(sx, 0, 0, 0, sy, (target.height - height) / target.height, 0, 0, 1);
+    this.blitTransform(target.texture, fresh, m);
+    return fresh;
+  }
+
+  // Runs one full-screen pass limited to region (null: the whole target).
+  #pass(material, target, region) {
+    if (region) {
+      target.scissor.set(region.x, region.y, region.w, region.h);
+      target.scissorTest = true;
+    }
+    try {
+      this.renderQuad(material, target);
+    } finally {
+      target.scissorTest = false;
+    }
+  }
+
+  #background(kind, target, region) {
+    if (kind === 'checker') {
+      this.checkerMat.uniforms.uSize.value.set(this.width, this.height);
+      this.#pass(this.checkerMat, target, region);
+      return;
+    }
+    if (region) {
+      target.scissor.set(region.x, region.y, region.w, region.h);
+      target.scissorTest = true;
+    }
+    try {
+      if (kind === 'white') this.clearTarget(target, 1, 1, 1, 1);
+      else this.clearTarget(target);
+    } finally {
+      target.scissorTest = false;
+    }
+  }
+
+  #blendPass(item, backdrop, target, region) {
+    const u = this.blendMat.uniforms;
+    u.uDst.value = backdrop.texture;
+    u.uSrc.value = item.texture;
+    u.uOpacity.value = item.opacity;
+    u.uMode.value = Number.isInteger(item.mode) ? item.mode : 0;
+    u.uOffsetUv.value.set(item.ox / this.width, -item.oy / this.height);
+    this.#pass(this.blendMat, target, region);
+  }
+
+  // Blends items over the base (a target, or null for the background pass)
+  // so that the last pass writes into last; earlier passes alternate between
+  // the two ping targets, never writing the target they read.
+  #blendChain(items, base, background, last, region) {
+    const passes = items.length + (base ? 0 : 1);
+    let previous = base;
+    let step = 0;
+    const odd = last === this.ping[0] ? this.ping[1] : this.ping[0];
+    const even = last === this.ping[0] ? this.ping[0] : this.ping[1];
+    const targetFor = (n) => (n === passes ? last : (passes - n) % 2 === 1 ? odd : even);
+    if (!base) {
+      previous = targetFor(++step);
+      this.#background(background, previous, region);
+    }
+    for (const item of items) {
+      const target = targetFor(++step);
+      this.#blendPass(item, previous, target, region);
+      previous = target;
+    }
+  }
+
+  composite(layers, options = {}) {
+    const background = options.background ?? 'checker';
+    const frame = { background, width: this.width, height: this.height, items: stackItems(layers) };
+    const result = this.ping[0];
+    const plan = planComposite(frame, this.memory, this.writes, {
+      result: result.texture,
+      below: this.belowTarget?.texture,
+    });
+    const below = frame.items.slice(0, plan.split);
+    const above = frame.items.slice(plan.split);
+
+    if (plan.buildBelow) {
+      this.belowTarget ??= this.makeTarget(this.width, this.height);
+      this.#blendChain(below, null, background, this.belowTarget, null);
+      this.memory.below = rememberComposite(frame, this.writes, this.belowTarget.texture, below);
+    }
+    const region = plan.region;
+    if (!region || !rectIsEmpty(region)) {
+      this.#blendChain(above, plan.useBelow ? this.belowTarget : null, background, result, region);
+    }
+    this.memory.screen = rememberComposite(frame, this.writes, result.texture);
+    return result;
+  }
+
+  compositeToScreen(layers) {
+    const result = this.composite(layers, { background: 'checker' });
+    this.blit(result.texture, null);
+  }
+
+  readPixels(target) {
+    const pixels = new Uint8Array(target.width * target.height * 4);
+    this.renderer.readRenderTargetPixels(target, 0, 0, target.width, target.height, pixels);
+    return pixels;
+  }
+
+  writePixels(target, bytes) {
+    const expected = target.width * target.height * 4;
+    if (!bytes || bytes.length !== expected) {
+      throw new RangeError(`writePixels needs exactly ${expected} bytes, got ${bytes ? bytes.length : 0}`);
+    }
+    const texture = new DataTexture(bytes, target.width, target.height, RGBAFormat, UnsignedByteType);
+    texture.minFilter = NearestFilter;
+    texture.magFilter = NearestFilter;
+    texture.generateMipmaps = false;
+    texture.flipY = false;
+    texture.premultiplyAlpha = false;
+    texture.colorSpace = NoColorSpace;
+    texture.needsUpdate = true;
+    try {
+      this.blit(texture, target);
+    } finally {
+      texture.dispose();
+    }
+  }
+
+  readRegionStraight(target, x, y, w, h) {
+    const width = Math.max(0, w);
+    const height = Math.max(0, h);
+    const out = new Uint8ClampedArray(width * height * 4);
+    if (width === 0 || height === 0) return out;
+    if (x < 0 || y < 0 || x + width > target.width || y + height > target.height) return out;
+    const block = new Uint8Array(width * height * 4);
+    this.renderer.readRenderTargetPixels(target, x, target.height - y - height, width, height, block);
+    const rowBytes = width * 4;
+    for (let r = 0; r < height; r++) {
+      const src = (height - 1 - r) * rowBytes;
+      const dst = r * rowBytes;
+      for (let i = 0; i < rowBytes; i += 4) {
+        const a = block[src + i + 3];
+        out[dst + i + 3] = a;
+        if (a === 0) continue;
+        // The clamped array rounds to nearest, ties to even.
+        out[dst + i] = Math.min(255, (block[src + i] * 255) / a);
+        out[dst + i + 1] = Math.min(255, (block[src + i + 1] * 255) / a);
+        out[dst + i + 2] = Math.min(255, (block[src + i + 2] * 255) / a);
+      }
+    }
+    return out;
+  }
+
+  /** True while a layer of this compositor shows or prepares an uncommitted edit. */
+  hasLivePreview() {
+    for (const layer of this.layers) if (layer.previewLive) return true;
+    return false;
+  }
+
+  dispose() {
+    for (const target of this.ping) target.dispose();
+    this.ping = [];
+    this.belowTarget?.dispose();
+    this.belowTarget = null;
+    this.renderer.dispose();
+  }
+}
