@@ -113,8 +113,13 @@ struct Session {
         wait->finish(std::move(path), true);
         state->choosers.erase(chooser);
         g_signal_handlers_disconnect_by_data(chooser, this);
-        gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser));
-        g_object_unref(chooser);
+        // Still inside the chooser's own response: take it down afterwards.
+        g_idle_add(+[](gpointer data) -> gboolean {
+            auto* chooser = static_cast<GtkFileChooserNative*>(data);
+            gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser));
+            g_object_unref(chooser);
+            return G_SOURCE_REMOVE;
+        }, chooser);
         delete this;
     }
 };

@@ -379,6 +379,8 @@ bool WindowHost::on_delete_event() {
             auto* host = static_cast<WindowHost*>(data);
             host->close_deadline_ = 0;
             std::cerr << "oxapaint: the page did not answer the close request; closing the window\n";
+            // A hung web process would outlive its window: end it first.
+            webkit_web_view_terminate_web_process(host->view_);
             host->close_now();
             return G_SOURCE_REMOVE;
         },

@@ -1,6 +1,11 @@
 #include "window_harness.hpp"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 
 namespace shelltest {
 
@@ -29,6 +34,11 @@ Harness::Harness(std::string script) : script_(std::move(script)) {
 }
 
 int Harness::run(std::chrono::seconds limit) {
+    // A misuse of GTK or WebKit (finishing a request twice, a dead widget)
+    // shows up as a critical warning: make it fail the test.
+    g_log_set_always_fatal(GLogLevelFlags(G_LOG_FATAL_MASK | G_LOG_LEVEL_CRITICAL));
+    // No session bus under Xvfb: keep the file chooser's settings in memory.
+    setenv("GSETTINGS_BACKEND", "memory", 0);
     config.assets = [this](std::string_view path) -> std::optional<shell::Asset> {
         if (path == "/index.html") return shell::Asset{"text/html; charset=utf-8", kIndex};
         if (path == "/test.js") {
@@ -87,6 +97,79 @@ GtkWindow* find_window(const char* title) {
 
 WebKitWebView* view_of(GtkWindow* window) {
     return WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window)));
+}
+
+GtkWindow* find_window_by_page(const char* suffix) {
+    GList* windows = gtk_window_list_toplevels();
+    GtkWindow* found = nullptr;
+    for (GList* item = windows; item; item = item->next) {
+        auto* window = GTK_WINDOW(item->data);
+        GtkWidget* child = GTK_IS_BIN(window) ? gtk_bin_get_child(GTK_BIN(window)) : nullptr;
+        if (!child || !WEBKIT_IS_WEB_VIEW(child)) continue;
+        const gchar* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(child));
+        if (uri && g_str_has_suffix(uri, suffix)) {
+            found = window;
+            break;
+        }
+    }
+    g_list_free(windows);
+    return found;
+}
+
+namespace {
+
+// pid -> (parent, name) from /proc/<pid>/stat.
+bool read_stat(int pid, int& parent, std::string& name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return false;
+    const auto open = line.find('(');
+    const auto close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) return false;
+    name = line.substr(open + 1, close - open - 1);
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    rest >> state >> parent;
+    return true;
+}
+
+}  // namespace
+
+std::vector<int> web_processes() {
+    std::vector<int> found;
+    const int self = getpid();
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const int pid = std::stoi(name);
+        int parent = 0;
+        std::string comm;
+        if (!read_stat(pid, parent, comm) || comm.rfind("WebKitWebProces", 0) != 0) continue;
+        for (int ancestor = parent, depth = 0; ancestor > 1 && depth < 4; ++depth) {
+            if (ancestor == self) {
+                found.push_back(pid);
+                break;
+            }
+            std::string ignored;
+            if (!read_stat(ancestor, ancestor, ignored)) break;
+        }
+    }
+    return found;
+}
+
+bool processes_end(const std::vector<int>& pids, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        bool running = false;
+        for (int pid : pids) {
+            std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+            std::string line;
+            if (std::getline(in, line) && line.find(") Z ") == std::string::npos) running = true;
+        }
+        if (!running) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 void poll(std::function<bool()> check) {

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -50,6 +51,15 @@ private:
 // The toplevel GtkWindow of the shell's window (the first one titled so).
 GtkWindow* find_window(const char* title);
 WebKitWebView* view_of(GtkWindow* window);
+// The shell window whose page address ends with suffix.
+GtkWindow* find_window_by_page(const char* suffix);
+
+// The web processes started by this process (children or grandchildren
+// named WebKitWebProcess).
+std::vector<int> web_processes();
+// True once none of pids is running any more (zombies count as ended),
+// waiting up to the limit.
+bool processes_end(const std::vector<int>& pids, std::chrono::milliseconds limit);
 
 // Main thread: runs check every 20 ms until it returns true.
 void poll(std::function<bool()> check);
