@@ -79,8 +79,9 @@ test('the end of input ends the program with 0, and stdout carries JSON-RPC only
   for (const line of lines) assert.equal(JSON.parse(line).jsonrpc, '2.0');
 });
 
-test('--list and --guide print the stored texts without a window', () => {
-  const { env } = makeHome();
+test('--list and --guide print the stored texts without a window', (t) => {
+  const { env, remove } = makeHome();
+  t.after(remove);
   delete env.DISPLAY;
   for (const [option, file] of [['--list', 'tools.json'], ['--guide', 'AGENTS.md']]) {
     const printed = spawnSync(programPath, [option], { env, encoding: 'utf8' });

@@ -20,11 +20,11 @@ export const automationTexts = path.join(repoRoot, 'resources', 'automation');
 
 // A fresh HOME with its own XDG folders, so that no test reaches the user's
 // running editor or web data, and the environment that points at it (with
-// the display of the test run).
-export function makeHome(t) {
+// the display of the test run). remove() deletes it; the program that used
+// it must have ended first.
+export function makeHome() {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'oxapaint-e2e-'));
   for (const folder of ['config', 'data', 'cache', 'run']) fs.mkdirSync(path.join(home, folder), { mode: 0o700 });
-  t?.after(() => fs.rmSync(home, { recursive: true, force: true }));
   // The display and its cookie: with HOME elsewhere, X finds no cookie of
   // its own.
   const display = {};
@@ -40,6 +40,9 @@ export function makeHome(t) {
       XDG_CACHE_HOME: path.join(home, 'cache'),
       XDG_RUNTIME_DIR: path.join(home, 'run'),
     },
+    // The web view's helper processes may still write a moment after the
+    // program has gone.
+    remove: () => fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }),
   };
 }
 
@@ -59,7 +62,7 @@ function newClient() {
 // (initialize, then notifications/initialized). The SDK passes only a few
 // variables to the child, so DISPLAY and the test's folders go explicitly.
 export async function connectStdio(t, { args = [], env = {} } = {}) {
-  const { env: homeEnv } = makeHome(t);
+  const { env: homeEnv, remove } = makeHome();
   const transport = new StdioClientTransport({
     command: programPath,
     args: ['--mcp', ...args],
@@ -71,8 +74,12 @@ export async function connectStdio(t, { args = [], env = {} } = {}) {
     stderr += chunk;
   });
   const client = newClient();
+  // Closing ends standard input, which ends the program; then its home goes.
+  t?.after(async () => {
+    await client.close();
+    remove();
+  });
   await client.connect(transport);
-  t?.after(() => client.close());
   return { client, transport, stderr: () => stderr };
 }
 
@@ -87,7 +94,7 @@ export async function connectHttp(t, port) {
 // Runs the program (or another build of it) with pipes on all three
 // descriptors.
 export function startProgram(t, args, { env = {}, executable = programPath } = {}) {
-  const { env: homeEnv } = makeHome(t);
+  const { env: homeEnv, remove } = makeHome();
   const child = spawn(executable, args, { env: { ...homeEnv, ...env }, stdio: ['pipe', 'pipe', 'pipe'] });
   let stdout = '';
   let stderr = '';
@@ -98,8 +105,10 @@ export function startProgram(t, args, { env = {}, executable = programPath } = {
     stderr += chunk;
   });
   const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
-  t?.after(() => {
+  t?.after(async () => {
     if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
+    await exited;
+    remove();
   });
   return {
     child,
