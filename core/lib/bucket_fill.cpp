@@ -95,6 +95,8 @@ public:
         return true;
     }
 
+    std::uint32_t seed_raw() const { return seed_raw_; }
+
 private:
     const std::uint8_t* pixels_;
     const FillSpec& spec_;
@@ -107,53 +109,99 @@ private:
 
 void store_pixel(std::uint8_t* pixel, std::uint32_t raw) { std::memcpy(pixel, &raw, 4); }
 
+// From column `last` (painted), paints the following whole blocks of eight
+// pixels equal to `seed_raw` that end before `end`; answers the new last
+// painted column.
+std::int64_t paint_seed_blocks(std::uint8_t* row_pixels, std::int64_t last, std::int64_t end, std::uint32_t seed_raw,
+                               std::uint32_t fill_raw) {
+    constexpr int block = 8;
+    while (last + block < end) {
+        std::uint32_t raw[block];
+        std::memcpy(raw, row_pixels + (last + 1) * 4, sizeof raw);
+        bool all_seed = true;
+        for (int k = 0; k < block; ++k) all_seed &= raw[k] == seed_raw;
+        if (!all_seed) break;
+        for (int k = 0; k < block; ++k) raw[k] = fill_raw;
+        std::memcpy(row_pixels + (last + 1) * 4, raw, sizeof raw);
+        last += block;
+    }
+    return last;
+}
+
 // Scan-line fill of the seed's 4-connected region. Without a visited map a
 // painted pixel must fail the test itself, which holds when the fill colour
-// is not accepted; otherwise the map keeps painted pixels closed.
+// is not accepted; otherwise a bitmap keeps painted pixels closed.
+//
+// Each pending segment is a painted run [first, last] of the row it came
+// from; its neighbours in that row are painted already, so a run found
+// from it is checked back toward that row only where it reaches past the
+// segment.
 template <bool track_visited>
 void fill_connected(std::uint8_t* pixels, const FillTest& test, std::int64_t width, std::int64_t height,
                     std::int64_t seed_row, std::int64_t seed_column, std::uint32_t fill_raw) {
-    std::vector<std::uint8_t> visited(track_visited ? static_cast<std::size_t>(width * height) : 0);
-    const auto open = [&](const FillTest::Row& row, std::int64_t column) {
-        if constexpr (track_visited) {
-            if (visited[row.base + column]) return false;
-        }
-        return test.accepts(row, column);
-    };
-
+    std::vector<std::uint64_t> visited(track_visited ? static_cast<std::size_t>((width * height + 63) / 64) : 0);
     struct Segment {
-        std::int64_t row, first, last;  // columns [first, last] of a run next to this row
+        std::int64_t row, first, last;
+        int direction;  // the segment lies at row, seen from row - direction
     };
     std::vector<Segment> pending;
 
-    const auto scan = [&](std::int64_t r, std::int64_t first, std::int64_t last) {
+    const auto scan = [&](const Segment& segment) {
+        const std::int64_t r = segment.row;
         const FillTest::Row row = test.row(r);
-        for (std::int64_t column = std::max(first, row.first); column <= last;) {
-            if (!open(row, column)) {
+        const auto open = [&](std::int64_t column) {
+            if constexpr (track_visited) {
+                const std::int64_t i = row.base + column;
+                if ((visited[i >> 6] >> (i & 63)) & 1u) return false;
+            }
+            return test.accepts(row, column);
+        };
+        const auto paint = [&](std::int64_t column) {
+            store_pixel(pixels + (row.base + column) * 4, fill_raw);
+            if constexpr (track_visited) {
+                const std::int64_t i = row.base + column;
+                visited[i >> 6] |= std::uint64_t{1} << (i & 63);
+            }
+        };
+        const std::int64_t start = std::max(segment.first, row.first);
+        const std::int64_t stop = std::min(segment.last, row.end - 1);
+        for (std::int64_t column = start; column <= stop;) {
+            if (!open(column)) {
                 ++column;
                 continue;
             }
             std::int64_t left = column;
-            if (column == first) {
-                while (left > 0 && open(row, left - 1)) --left;
+            paint(column);
+            if (column == start) {
+                while (left > 0 && open(left - 1)) paint(--left);
             }
             std::int64_t right = column;
-            while (right + 1 < width && open(row, right + 1)) ++right;
-            for (std::int64_t c = left; c <= right; ++c) {
-                store_pixel(pixels + (row.base + c) * 4, fill_raw);
-                if constexpr (track_visited) visited[row.base + c] = 1;
+            if constexpr (!track_visited) {
+                // Pixels bit-identical to the seed pass the colour test;
+                // take them eight at a time where no mask bytes apply.
+                if (!row.mask) right = paint_seed_blocks(pixels + row.base * 4, right, row.end, test.seed_raw(), fill_raw);
             }
-            if (r > 0) pending.push_back({r - 1, left, right});
-            if (r + 1 < height) pending.push_back({r + 1, left, right});
+            while (right + 1 < width && open(right + 1)) paint(++right);
+
+            const std::int64_t ahead = r + segment.direction;
+            const std::int64_t back = r - segment.direction;
+            if (ahead >= 0 && ahead < height) pending.push_back({ahead, left, right, segment.direction});
+            if (back >= 0 && back < height) {
+                if (left < segment.first) pending.push_back({back, left, segment.first - 1, -segment.direction});
+                if (right > segment.last) pending.push_back({back, segment.last + 1, right, -segment.direction});
+            }
             column = right + 2;
         }
     };
 
-    scan(seed_row, seed_column, seed_column);
+    // The seed's run, scanned as if reached from the previous row; the one
+    // column that pretend segment covers is then checked in that row too.
+    scan({seed_row, seed_column, seed_column, 1});
+    if (seed_row > 0) pending.push_back({seed_row - 1, seed_column, seed_column, -1});
     while (!pending.empty()) {
         const Segment segment = pending.back();
         pending.pop_back();
-        scan(segment.row, segment.first, segment.last);
+        scan(segment);
     }
 }
 

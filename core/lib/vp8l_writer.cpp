@@ -177,6 +177,50 @@ PrefixCode write_prefix_code(BitWriter& out, const std::vector<std::uint64_t>& c
     return code;
 }
 
+// The pixels as the decoder sees them before its inverse transforms: the
+// subtract-green transform (red and blue less green), then the predictor
+// transform with one mode for the whole image, ClampAddSubtractFull
+// (L + T - TL per channel, clamped), and the format's fixed rules for the
+// first row and column.
+class Residuals {
+public:
+    Residuals(ByteView rgba, std::int32_t width) : rgba_(rgba), width_(width) {}
+
+    // Alpha, red, green, blue residuals of pixel i.
+    std::array<int, 4> at(std::size_t i) const {
+        const std::size_t x = i % static_cast<std::size_t>(width_);
+        std::array<int, 4> prediction;
+        if (i == 0) {
+            prediction = {255, 0, 0, 0};
+        } else if (i < static_cast<std::size_t>(width_)) {
+            prediction = green_subtracted(i - 1);
+        } else if (x == 0) {
+            prediction = green_subtracted(i - width_);
+        } else {
+            const auto left = green_subtracted(i - 1);
+            const auto top = green_subtracted(i - width_);
+            const auto top_left = green_subtracted(i - width_ - 1);
+            for (int c = 0; c < 4; ++c) prediction[c] = std::clamp(left[c] + top[c] - top_left[c], 0, 255);
+        }
+        const auto value = green_subtracted(i);
+        std::array<int, 4> residual;
+        for (int c = 0; c < 4; ++c) residual[c] = (value[c] - prediction[c]) & 0xff;
+        return residual;
+    }
+
+private:
+    std::array<int, 4> green_subtracted(std::size_t i) const {
+        const std::uint8_t* p = rgba_.data() + i * 4;
+        return {p[3], (p[0] - p[1]) & 0xff, p[1], (p[2] - p[1]) & 0xff};
+    }
+
+    ByteView rgba_;
+    std::int64_t width_;
+};
+
+constexpr int predictor_block_bits = 9;  // the largest block the format allows
+constexpr int clamp_add_subtract_full = 12;
+
 }  // namespace
 
 Bytes write_vp8l_bitstream(ByteView rgba, std::int32_t width, std::int32_t height) {
@@ -186,20 +230,15 @@ Bytes write_vp8l_bitstream(ByteView rgba, std::int32_t width, std::int32_t heigh
     std::vector<std::uint64_t> blue(256, 0);
     std::vector<std::uint64_t> alpha(256, 0);
     const std::vector<std::uint64_t> distance(distance_alphabet, 0);
-    // Subtract-green: red and blue are coded as their difference to green.
-    const auto residuals = [&](std::size_t i) {
-        const std::uint8_t* p = rgba.data() + i * 4;
-        return std::array<int, 4>{static_cast<std::uint8_t>(p[0] - p[1]), p[1], static_cast<std::uint8_t>(p[2] - p[1]),
-                                  p[3]};
-    };
+    const Residuals residuals(rgba, width);
     bool alpha_used = false;
     for (std::size_t i = 0; i < pixels; ++i) {
-        const auto [r, g, b, a] = residuals(i);
+        const auto [a, r, g, b] = residuals.at(i);
+        ++alpha[a];
         ++red[r];
         ++green[g];
         ++blue[b];
-        ++alpha[a];
-        alpha_used = alpha_used || a != 255;
+        alpha_used = alpha_used || rgba[i * 4 + 3] != 255;
     }
 
     BitWriter out(pixels * 2 + 1024);
@@ -208,9 +247,27 @@ Bytes write_vp8l_bitstream(ByteView rgba, std::int32_t width, std::int32_t heigh
     out.put(static_cast<std::uint32_t>(height - 1), 14);
     out.put(alpha_used ? 1 : 0, 1);
     out.put(0, 3);  // version
-    out.put(1, 1);  // a transform follows
+
+    // Transforms, in the order the encoder applies them (the decoder
+    // undoes them in reverse).
+    out.put(1, 1);
     out.put(2, 2);  // subtract green
+    out.put(1, 1);
+    out.put(0, 2);  // predictor
+    out.put(predictor_block_bits - 2, 3);
+    // Its sub-image holds the mode in green for every block; with one mode
+    // each channel is a one-symbol code and the pixels cost no bits.
+    out.put(0, 1);  // no colour cache
+    std::vector<std::uint64_t> mode(green_alphabet, 0);
+    mode[clamp_add_subtract_full] = 1;
+    const std::vector<std::uint64_t> zero(256, 0);
+    write_prefix_code(out, mode);
+    write_prefix_code(out, zero);
+    write_prefix_code(out, zero);
+    write_prefix_code(out, zero);
+    write_prefix_code(out, distance);
     out.put(0, 1);  // no more transforms
+
     out.put(0, 1);  // no colour cache
     out.put(0, 1);  // one prefix code group for the whole image
     const PrefixCode green_code = write_prefix_code(out, green);
@@ -219,7 +276,7 @@ Bytes write_vp8l_bitstream(ByteView rgba, std::int32_t width, std::int32_t heigh
     const PrefixCode alpha_code = write_prefix_code(out, alpha);
     write_prefix_code(out, distance);
     for (std::size_t i = 0; i < pixels; ++i) {
-        const auto [r, g, b, a] = residuals(i);
+        const auto [a, r, g, b] = residuals.at(i);
         green_code.put(out, g);
         red_code.put(out, r);
         blue_code.put(out, b);

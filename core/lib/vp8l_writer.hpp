@@ -1,7 +1,8 @@
 // A small lossless VP8L encoder for images libwebp will not take: libwebp
 // stops at 16,383 pixels a side while the format itself allows 16,384.
-// It codes literals only, with the subtract-green transform and one set of
-// prefix codes built from the image's histograms.
+// It codes literals only, after the subtract-green transform and a predictor
+// transform with one mode, with one set of prefix codes built from the
+// residuals' histograms.
 #pragma once
 
 #include <cstdint>

@@ -52,15 +52,15 @@ std::string_view software_notice() {
     return {embedded::proprietary_notice, embedded::proprietary_notice_size};
 }
 
-std::optional<std::string_view> information_text(InformationRequest request) {
+std::string_view information_text(InformationRequest request) {
     switch (request) {
         case InformationRequest::Help: return help_text();
         case InformationRequest::Version: return version_line();
-        case InformationRequest::License: return software_notice();
         case InformationRequest::Guide: return mcp::agent_manual_text();
         case InformationRequest::List: return mcp::tools_json_text();
+        case InformationRequest::License: return software_notice();
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace app

@@ -2,7 +2,6 @@
 // are shared with another edition and printed unchanged.
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 namespace app {
@@ -13,8 +12,7 @@ std::string_view help_text();     // 28 lines
 std::string_view version_line();  // "Oxa Paint 1.0.12 (45)" and a line break
 std::string_view software_notice();
 
-// The text an information option prints, or nothing when this build does
-// not carry it.
-std::optional<std::string_view> information_text(InformationRequest request);
+// The text an information option prints.
+std::string_view information_text(InformationRequest request);
 
 }  // namespace app

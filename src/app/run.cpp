@@ -38,14 +38,8 @@ bool write_all(int fd, std::string_view bytes) {
 }
 
 int show_information(InformationRequest request) {
-    const auto text = information_text(request);
-    if (!text) {
-        report_to_stderr(request == InformationRequest::Guide ? "This build does not include the agent manual."
-                                                              : "This build does not include the tool catalogue.");
-        return 1;
-    }
     // Every text ends with a line break and gets one more.
-    if (!write_all(STDOUT_FILENO, *text) || !write_all(STDOUT_FILENO, "\n")) {
+    if (!write_all(STDOUT_FILENO, information_text(request)) || !write_all(STDOUT_FILENO, "\n")) {
         report_to_stderr("Could not write to standard output: " + os_error_text(errno));
         return 1;
     }

@@ -2,13 +2,16 @@
 
 #include "app/app_menu.hpp"
 #include "app/second_launch.hpp"
+#include "native_core/core_endpoint.hpp"
 
 namespace app {
 namespace {
 
-// The schemes the page reaches besides its own; the pixel core's "oxa-core"
-// joins here with the core.
-std::vector<shell::SchemeRegistration> program_schemes() { return {}; }
+// The schemes the page reaches besides its own: the pixel core, which
+// serves only the page's origin.
+std::vector<shell::SchemeRegistration> program_schemes() {
+    return {native_core::core_scheme(shell::page_origin(kPageScheme))};
+}
 
 }  // namespace
 

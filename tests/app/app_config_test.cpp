@@ -8,7 +8,10 @@
 #include "app/app_config.hpp"
 #include "app/app_menu.hpp"
 #include "app/shell_wiring.hpp"
+#include "commands/app_commands.hpp"
+#include "commands/command_catalog.hpp"
 #include "commands/command_table.hpp"
+#include "recording_reply.hpp"
 
 namespace {
 
@@ -97,6 +100,14 @@ TEST_F(ShellWiring, NormalLaunchTakesPartInTheSingleInstanceRule) {
     ASSERT_TRUE(static_cast<bool>(config.build_menu));
     EXPECT_TRUE(std::holds_alternative<shell::Menu>(config.build_menu()));
     EXPECT_TRUE(config.assets("/index.html").has_value());
+    ASSERT_EQ(config.schemes.size(), 1u);
+    EXPECT_EQ(config.schemes[0].scheme, "oxa-core");
+    // Served to the page's own origin only.
+    shell::SchemeRequest foreign{"POST", "oxa-core://localhost/call", "/call", "https://evil.example", {}};
+    EXPECT_EQ(config.schemes[0].handler(foreign).status, 403);
+    // The page's origin gets through to the packet check (an empty packet is refused).
+    shell::SchemeRequest page{"POST", "oxa-core://localhost/call", "/call", "oxapaint://localhost", {}};
+    EXPECT_EQ(config.schemes[0].handler(page).status, 400);
 }
 
 TEST_F(ShellWiring, IsolatedLaunchesKeepNoWebDataAndStayAlone) {
@@ -116,4 +127,27 @@ TEST_F(ShellWiring, UnknownCommandsAreLeftToTheShell) {
     shell::CommandCall call{"no_such_command", nlohmann::json::object(), "main"};
     shell::Reply reply;
     EXPECT_FALSE(config.commands(call, reply));
+}
+
+TEST(AutomationWiring, TheAutomationCommandsHaveTheirBodies) {
+    auto table = commands::build_command_table([](std::function<void()> task) { task(); },
+                                               {std::make_shared<app::FileOpenRequests>(), {}});
+    app::wire_automation(*table, app::LaunchOptions{{}, 47816, true, false, false}, 1);
+    EXPECT_EQ(table->names().size(), 14u);
+    const auto answer = [&](const std::string& name, nlohmann::json args) {
+        testing_support::AnswerLog log;
+        shell::CommandCall call{name, std::move(args), "main"};
+        shell::Reply reply = log.reply(name);
+        EXPECT_TRUE(table->dispatch(call, reply));
+        return log.answer().value_or(testing_support::Answer{testing_support::Answer::Kind::Rejected, "none", {}});
+    };
+    const auto info = answer("automation_info", nlohmann::json::object());
+    ASSERT_EQ(info.kind, testing_support::Answer::Kind::Json) << info.text;
+    const auto fields = testing_support::json_of(info);
+    EXPECT_EQ(fields["stdio"], true);
+    EXPECT_EQ(fields["http_url"], "http://127.0.0.1:47816/mcp");
+    for (const char* name : {"automation_ready", "automation_reply", "automation_take_blob", "automation_set_http"}) {
+        nlohmann::json args = {{"id", 1}, {"reply", nullptr}, {"enabled", false}};
+        EXPECT_NE(answer(name, args).text, commands::not_available_text(name)) << name;
+    }
 }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/information_texts.hpp"
-#include "child_capture.hpp"
 #include "mcp/catalog.hpp"
+#include "child_capture.hpp"
 
 namespace {
 
@@ -53,7 +53,7 @@ protected:
 const std::string kHelp = std::string(app::help_text()) + "\n";
 const std::string kVersion = "Oxa Paint 1.0.12 (45)\n\n";
 const std::string kNotice = std::string(app::software_notice()) + "\n";
-const std::string kGuide = std::string(mcp::agent_manual_text()) + "\n";
+const std::string kManual = std::string(mcp::agent_manual_text()) + "\n";
 const std::string kCatalogue = std::string(mcp::tools_json_text()) + "\n";
 
 std::string unknown(const std::string& option) { return "Unknown option: " + option + ". Use --help.\n"; }
@@ -87,8 +87,9 @@ TEST_F(CommandLine, Table) {
         {{"oxapaint", "--bogus", "--help"}, {}, 0, kHelp, ""},
         {{"oxapaint", "--license"}, {}, 0, kNotice, ""},
         {{"oxapaint", "--license", "--bogus"}, {}, 0, kNotice, ""},
-        {{"oxapaint", "--guide", "--list"}, {}, 0, kGuide, ""},
+        {{"oxapaint", "--guide", "--list"}, {}, 0, kManual, ""},
         {{"oxapaint", "--list", "--license"}, {}, 0, kCatalogue, ""},
+        {{"oxapaint", "--license", "--guide"}, "abc", 0, kManual, ""},
         // The port variable is read only after the information options...
         {{"oxapaint", "--help"}, "abc", 0, kHelp, ""},
         {{"oxapaint", "--license"}, "abc", 0, kNotice, ""},

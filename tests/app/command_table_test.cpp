@@ -152,7 +152,7 @@ TEST_F(Table, IdsCoverTheWholeUnsignedRange) {
     EXPECT_EQ(rejection_of("automation_take_blob", signed_zero), commands::not_available_text("automation_take_blob"));
 }
 
-TEST_F(Table, CommandsWithoutABodyInThisBuildSaySo) {
+TEST_F(Table, CommandsWhoseBodiesWereNotAddedSaySo) {
     for (const char* name : {"pick_image_file", "read_image_file", "choose_image_file", "write_image_file",
                              "read_system_clipboard_image", "automation_ready", "automation_reply",
                              "automation_take_blob", "automation_info", "automation_set_http"}) {

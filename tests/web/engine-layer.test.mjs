@@ -5,7 +5,7 @@ import { FakeCompositor } from './history-fakes.mjs';
 
 function compositor(width = 4, height = 3) {
   const c = new FakeCompositor(width, height);
-  c.layers = new Set();
+  c.registeredLayers = new Set();
   c.clearTarget = (target) => (target.value = 'clear');
   return c;
 }
@@ -73,9 +73,9 @@ test('the preview target follows the compositor size and previews mark the layer
   assert.equal(first.disposed, 1);
   assert.deepEqual([second.width, second.height], [6, 5]);
 
-  assert.equal(c.layers.has(layer), true);
+  assert.equal(c.registeredLayers.has(layer), true);
   layer.dispose();
-  assert.equal(c.layers.has(layer), false);
+  assert.equal(c.registeredLayers.has(layer), false);
   assert.equal(second.disposed, 1);
   assert.equal(layer.previewLive, false);
 });

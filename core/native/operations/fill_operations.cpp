@@ -1,5 +1,6 @@
 // bucket_fill
 #include "core/lib/bucket_fill.hpp"
+#include "core/lib/output_buffer.hpp"
 #include "core/native/buffer_readers.hpp"
 #include "core/native/operation.hpp"
 #include "core/wire/refusal_texts.hpp"
@@ -42,7 +43,7 @@ Checked<Bytes> bucket_fill(const OperationCall& call) {
     spec.mask_height = mask_height;
     spec.mask = spec.has_mask ? mask : MaskView{};
 
-    Bytes out(pixels.begin(), pixels.end());
+    Bytes out = copied_output(pixels);
     fill_region(out, spec);
     return out;
 }

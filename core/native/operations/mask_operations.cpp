@@ -1,5 +1,6 @@
 // polygon_mask, intersect_masks, crop_mask, mask_texture, alpha_bytes
 #include "core/lib/mask_ops.hpp"
+#include "core/lib/output_buffer.hpp"
 #include "core/lib/polygon_mask.hpp"
 #include "core/native/buffer_readers.hpp"
 #include "core/native/operation.hpp"
@@ -28,7 +29,7 @@ Checked<Bytes> polygon_mask(const OperationCall& call) {
     CORE_TRY(rect, rect_args(call.args, 0));
     CORE_TRY(points, point_arg(call.buffers));
     CORE_TRY(length, output_len(rect.width, rect.height, 1));
-    Bytes out(length, 0);
+    Bytes out = zeroed_output(length);
     rasterize_polygon(points, rect.x, rect.y, rect.width, rect.height, out);
     return out;
 }
@@ -43,7 +44,7 @@ Checked<Bytes> intersect_masks(const OperationCall& call) {
     CORE_TRY(mask_a, mask_arg(call.buffers, 0, rect_a.width, rect_a.height));
     CORE_TRY(mask_b, mask_arg(call.buffers, 1, rect_b.width, rect_b.height));
     CORE_TRY(length, output_len(target.width, target.height, 1));
-    Bytes out(length, 0);
+    Bytes out = zeroed_output(length);
     if (!intersect_mask_rects(target, {rect_a, mask_a}, {rect_b, mask_b}, out)) return Bytes{};
     return out;
 }
@@ -61,7 +62,7 @@ Checked<Bytes> crop_mask(const OperationCall& call) {
         return Refusal{std::string(texts::crop_outside_source)};
     }
     CORE_TRY(length, output_len(width, height, 1));
-    Bytes out(length, 0);
+    Bytes out = zeroed_output(length);
     copy_mask_rows(source, src_width, {x, y, width, height}, out);
     return out;
 }
@@ -76,7 +77,7 @@ Checked<Bytes> mask_texture(const OperationCall& call) {
     CORE_TRY(mask_height, dimension_arg(args, 5));
     CORE_TRY(mask, mask_arg(call.buffers, 0, mask_width, mask_height));
     CORE_TRY(length, output_len(tex_width, tex_height, 4));
-    Bytes out(length, 0);
+    Bytes out = zeroed_output(length);
     write_mask_texture(tex_width, tex_height, {{x, y, mask_width, mask_height}, mask}, out);
     return out;
 }
@@ -86,7 +87,7 @@ Checked<Bytes> alpha_bytes(const OperationCall& call) {
     CORE_TRY(height, dimension_arg(call.args, 1));
     CORE_TRY(mask, mask_arg(call.buffers, 0, width, height));
     CORE_TRY(length, output_len(width, height, 4));
-    Bytes out(length, 0);
+    Bytes out = zeroed_output(length);
     write_alpha_bytes(width, height, mask, out);
     return out;
 }

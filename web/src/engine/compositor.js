@@ -88,7 +88,7 @@ export class Compositor {
     this.belowTarget = null;
     this.memory = { screen: null, below: null };
     // Layers made on this compositor and not yet disposed.
-    this.layers = new Set();
+    this.registeredLayers = new Set();
     this.resize(width, height);
   }
 
@@ -294,7 +294,7 @@ export class Compositor {
 
   /** True while a layer of this compositor shows or prepares an uncommitted edit. */
   hasLivePreview() {
-    for (const layer of this.layers) if (layer.previewLive) return true;
+    for (const layer of this.registeredLayers) if (layer.previewLive) return true;
     return false;
   }
 

@@ -16,12 +16,6 @@ export const HISTORY_MAX_BYTES = 268435456;
 
 const freshToken = () => Symbol('history state');
 
-/** The layers of the page's published document, when there is one. */
-function publishedDocumentLayers() {
-  const app = globalThis.__app;
-  return app && Array.isArray(app.layers) ? app.layers : null;
-}
-
 export function entryBytes(entry) {
   return (
     (entry.op ? Number(entry.op.bytes) || 0 : 0) +
@@ -49,8 +43,7 @@ export class History {
   /**
    * options.documentLayers: a function giving the document's present layers;
    * after a document snapshot is restored, those of another size than the
-   * canvas are remade at the canvas size. By default the layers of the page's
-   * published application object.
+   * canvas are remade at the canvas size, pixels anchored top-left.
    */
   constructor(compositor, options = {}) {
     this.compositor = compositor;
@@ -61,7 +54,7 @@ export class History {
     this.saved = this.checkpoint();
     this.onChange = null;
     this.onDocumentRestore = null;
-    this.documentLayers = options.documentLayers ?? publishedDocumentLayers;
+    this.documentLayers = options.documentLayers ?? null;
     this.maxEntries = options.maxEntries ?? HISTORY_MAX_ENTRIES;
     this.maxBytes = options.maxBytes ?? HISTORY_MAX_BYTES;
     this.liveEditHolds = new Set();

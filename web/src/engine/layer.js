@@ -21,7 +21,7 @@ export class Layer {
     this.previewTexture = null;
     this.previewTarget = null;
     this.previewOffset = { x: 0, y: 0 };
-    compositor.layers?.add(this);
+    compositor.registeredLayers?.add(this);
   }
 
   ensurePreviewTarget() {
@@ -70,6 +70,6 @@ export class Layer {
     this.previewTarget = null;
     this.previewTexture = null;
     this.#previewRendered = false;
-    this.compositor.layers?.delete(this);
+    this.compositor.registeredLayers?.delete(this);
   }
 }

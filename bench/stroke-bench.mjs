@@ -1,0 +1,38 @@
+// Stroke benchmark through the real program: starts build/oxapaint under
+// --mcp, runs the timed stroke in its page through run_js and prints the
+// figures. Needs a display (run it under xvfb-run).
+//   node bench/stroke-bench.mjs [--size 4096] [--segments 200]
+import { startEditor } from '../tests/e2e/engine-program.mjs';
+import { strokeBenchBody } from './stroke-bench-page.mjs';
+
+const arg = (name, fallback) => {
+  const i = process.argv.indexOf(`--${name}`);
+  return i > 0 ? Number(process.argv[i + 1]) : fallback;
+};
+const size = arg('size', 4096);
+const segments = arg('segments', 200);
+const configs = [
+  { layers: 1, active: 0, warmUp: true },
+  { layers: 1, active: 0 },
+  { layers: 8, active: 7 },
+  { layers: 8, active: 3 },
+  { layers: 8, active: 0 },
+  { layers: 8, active: 3, plain: true },
+];
+
+const editor = await startEditor();
+try {
+  const report = await editor.runJs(strokeBenchBody({ size, segments, configs }), 900_000);
+  console.log(`stroke of ${report.segments} segments on ${report.size}×${report.size} (${report.renderer})`);
+  const results = report.results.filter((r, i) => !configs[i].warmUp);
+  const single = results.find((r) => r.layers === 1 && !r.plain);
+  for (const r of results) {
+    const ratio = (r.strokeMs / single.strokeMs).toFixed(2);
+    console.log(
+      `  ${r.layers} layer(s), active ${r.active}${r.plain ? ', whole stack blended every frame' : ''}: ${r.strokeMs} ms (${r.perSegmentMs} ms a segment, ` +
+        `${ratio}× the 1-layer stroke); one full composite ${r.fullCompositeMs} ms`,
+    );
+  }
+} finally {
+  await editor.close();
+}

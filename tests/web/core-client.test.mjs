@@ -1,0 +1,187 @@
+// The page's core client against a fake web view: packet layout, both
+// response transports, errors and what each wrapper sends and returns.
+import assert from 'node:assert/strict';
+import { beforeEach, describe, test } from 'node:test';
+import { NearestFilter, RGBAFormat, UnsignedByteType } from 'three';
+
+import { decodePacket, defaultResponse, installFakeCore } from './support/fake-core-xhr.mjs';
+
+const clientUrl = new URL('../../web/src/core/client.js', import.meta.url);
+
+// A fresh module instance per transport, since the client learns once
+// whether binary responses work.
+async function loadClient(options, tag) {
+  const core = installFakeCore(options);
+  const client = await import(`${clientUrl}?${tag}`);
+  return { core, client };
+}
+
+const everyByte = Uint8Array.from({ length: 256 }, (_, i) => i);
+const text = (s) => new TextEncoder().encode(s);
+
+for (const [name, options] of [['binary responses', { binaryResponses: true }], ['x-user-defined text', { binaryResponses: false }]]) {
+  describe(`callCore over ${name}`, () => {
+    let core;
+    let client;
+    beforeEach(async () => {
+      ({ core, client } = await loadClient(options, name.replace(/\W/g, '-')));
+      core.requests.length = 0;
+      core.respond = defaultResponse;
+    });
+
+    test('posts one synchronous request to the core route', () => {
+      client.callCore('paper_texture');
+      const [request] = core.requests;
+      assert.equal(request.method, 'POST');
+      assert.equal(request.url, 'oxa-core://localhost/call');
+      assert.equal(request.async, false);
+      if (options.binaryResponses) {
+        assert.equal(request.responseType, 'arraybuffer');
+      } else {
+        assert.equal(request.mimeType, 'text/plain; charset=x-user-defined');
+      }
+    });
+
+    test('every byte value of an answer survives', () => {
+      core.respond = () => ({ status: 200, body: everyByte });
+      assert.deepEqual(client.callCore('paper_texture'), everyByte);
+    });
+
+    test('a refused packet throws with the status and the core text', () => {
+      for (const [status, message] of [[400, 'Invalid packet size'], [403, 'Untrusted core origin'], [500, 'The native core ran out of memory']]) {
+        core.respond = () => ({ status, body: text(message) });
+        assert.throws(() => client.callCore('blank_rgba', [1, 1], [new Uint8Array(4)]), {
+          name: 'Error',
+          message: `The native core failed (${status}): ${message}`,
+        });
+      }
+    });
+  });
+}
+
+describe('core packets and wrappers', () => {
+  let core;
+  let client;
+  beforeEach(async () => {
+    ({ core, client } = await loadClient({ binaryResponses: true }, 'wrappers'));
+    core.requests.length = 0;
+    core.respond = defaultResponse;
+  });
+  const sent = () => core.requests.at(-1).packet;
+
+  test('the packet is the header length, the header in key order, then the buffers from their own memory', () => {
+    const backing = Uint8Array.from([9, 9, 1, 2, 3, 9]);
+    const doubles = new Float64Array([1.5]);
+    client.callCore('crop_mask', [1, Number.NaN, 2.5, Infinity], [doubles, backing.subarray(2, 5), null]);
+    const { body } = core.requests[0];
+    const packet = decodePacket(body);
+    assert.equal(packet.headerText, '{"op":"crop_mask","args":[1,null,2.5,null],"lengths":[8,3,0]}');
+    assert.equal(new DataView(body.buffer).getUint32(0, true), packet.headerText.length);
+    assert.deepEqual(packet.buffers, [new Uint8Array(doubles.buffer), Uint8Array.from([1, 2, 3]), new Uint8Array(0)]);
+    assert.equal(packet.trailing, 0);
+  });
+
+  test('paperSize is read once, at evaluation, as a little-endian double', () => {
+    assert.equal(client.paperSize, 256);
+    client.callCore('paper_texture');
+    assert.equal(core.requests.filter((r) => r.packet.op === 'paper_size').length, 0);
+  });
+
+  test('a failing core stops the module from loading', async () => {
+    const failing = installFakeCore();
+    failing.respond = () => ({ status: 403, body: text('Untrusted core origin') });
+    await assert.rejects(import(`${clientUrl}?failing`), /The native core failed \(403\): Untrusted core origin/);
+  });
+
+  test('each wrapper sends its operation, arguments and buffers in order', () => {
+    const mask = Uint8Array.from([1, 0, 1, 1]);
+    const selection = { x: 3, y: -2, w: 2, h: 2, mask };
+    const other = { x: 0, y: 0, w: 8, h: 8, mask: null };
+    const pixels = new Uint8Array(16);
+    const cases = [
+      [() => client.paperTextureBytes(), 'paper_texture', [], []],
+      [() => client.encodeWebp(pixels, 2, 2), 'encode_webp', [2, 2], [pixels]],
+      [() => client.blankRgba(pixels, 2, 2), 'blank_rgba', [2, 2], [pixels]],
+      [() => client.cropMask(mask, 2, 1, 0, 1, 2), 'crop_mask', [2, 1, 0, 1, 2], [mask]],
+      [() => client.maskTexture(10, 8, selection), 'mask_texture', [10, 8, 3, -2, 2, 2], [mask]],
+      [() => client.maskTexture(10, 8, other), 'mask_texture', [10, 8, 0, 0, 8, 8], [new Uint8Array(0)]],
+      [() => client.intersectMasks(selection, other, 3, 0, 2, 1), 'intersect_masks',
+        [3, 0, 2, 1, 3, -2, 2, 2, 0, 0, 8, 8], [mask, new Uint8Array(0)]],
+      [() => client.alphaBytes(selection), 'alpha_bytes', [2, 2], [mask]],
+      [() => client.polygonMask([{ x: 1, y: 2 }, { x: 3.5, y: -4 }], 5, 6, 7, 8), 'polygon_mask', [5, 6, 7, 8],
+        [new Uint8Array(new Float64Array([1, 2, 3.5, -4]).buffer)]],
+      [() => client.catmullRom([{ x: 1, y: 2 }]), 'catmull_rom', [16], [new Uint8Array(new Float64Array([1, 2]).buffer)]],
+      [() => client.catmullRom([{ x: 1, y: 2 }], 3), 'catmull_rom', [3], [new Uint8Array(new Float64Array([1, 2]).buffer)]],
+      [() => client.bucketFill(pixels, 2, 2, 1, 0, [10, 20, 30, 40], 12.5, true, null), 'bucket_fill',
+        [2, 2, 1, 0, 10, 20, 30, 40, 12.5, 1, 0, 0, 0, 0, 0], [pixels, new Uint8Array(0)]],
+      [() => client.bucketFill(pixels, 2, 2, 1, 0, Uint8Array.from([1, 2, 3, 4]), 0, false, selection), 'bucket_fill',
+        [2, 2, 1, 0, 1, 2, 3, 4, 0, 0, 1, 3, -2, 2, 2], [pixels, mask]],
+    ];
+    for (const [call, op, args, buffers] of cases) {
+      core.respond = (packet) => ({ status: 200, body: packet.op === 'bucket_fill' ? new Uint8Array(16) : Uint8Array.of(1) });
+      call();
+      assert.deepEqual({ op: sent().op, args: sent().args, buffers: sent().buffers }, { op, args, buffers }, op);
+    }
+  });
+
+  test('wrappers turn answers into the values their callers use', () => {
+    core.respond = () => ({ status: 200, body: Uint8Array.of(2, 0, 0) });
+    assert.equal(client.blankRgba(new Uint8Array(4), 1, 1), 2);
+
+    core.respond = () => ({ status: 200, body: new Uint8Array(0) });
+    assert.equal(client.intersectMasks({ x: 0, y: 0, w: 1, h: 1, mask: null }, { x: 0, y: 0, w: 1, h: 1, mask: null }, 0, 0, 1, 1), null);
+
+    core.respond = () => ({ status: 200, body: Uint8Array.of(0, 0, 0, 255) });
+    const erase = client.alphaBytes({ x: 0, y: 0, w: 1, h: 1, mask: null });
+    assert.ok(erase instanceof Uint8ClampedArray);
+    assert.deepEqual([...erase], [0, 0, 0, 255]);
+
+    const curve = new Float64Array([0, 0, 5, -0.625, 10, 0]);
+    core.respond = () => ({ status: 200, body: new Uint8Array(curve.buffer) });
+    assert.deepEqual(client.catmullRom([{ x: 0, y: 0 }, { x: 10, y: 0 }], 2), [{ x: 0, y: 0 }, { x: 5, y: -0.625 }, { x: 10, y: 0 }]);
+  });
+
+  test('selectionMaskTexture wraps the mask texture for the GPU', () => {
+    const bytes = Uint8Array.from({ length: 3 * 2 * 4 }, (_, i) => i);
+    core.respond = () => ({ status: 200, body: bytes });
+    const texture = client.selectionMaskTexture({ width: 3, height: 2 }, { x: 0, y: 0, w: 1, h: 1, mask: null });
+    assert.deepEqual(sent().args, [3, 2, 0, 0, 1, 1]);
+    assert.deepEqual(texture.image.data, bytes);
+    assert.equal(texture.image.width, 3);
+    assert.equal(texture.image.height, 2);
+    assert.equal(texture.format, RGBAFormat);
+    assert.equal(texture.type, UnsignedByteType);
+    assert.equal(texture.minFilter, NearestFilter);
+    assert.equal(texture.magFilter, NearestFilter);
+    assert.equal(texture.flipY, false);
+    assert.ok(texture.version > 0, 'marked for upload');
+  });
+
+  test('bucketFill writes the answer over the pixels, and leaves them on an error', () => {
+    const pixels = Uint8ClampedArray.from([1, 2, 3, 4]);
+    core.respond = () => ({ status: 200, body: Uint8Array.of(9, 8, 7, 6) });
+    assert.equal(client.bucketFill(pixels, 1, 1, 0, 0, [0, 0, 0, 255], 0, false, null), undefined);
+    assert.deepEqual([...pixels], [9, 8, 7, 6]);
+    core.respond = () => ({ status: 400, body: text('Invalid fill tolerance') });
+    assert.throws(() => client.bucketFill(pixels, 1, 1, 0, 0, [0, 0, 0, 255], 300, false, null), /Invalid fill tolerance/);
+    assert.deepEqual([...pixels], [9, 8, 7, 6]);
+  });
+
+  test('clipSelection cuts to the canvas and crops the mask only when needed', () => {
+    const inside = { x: 1, y: 1, w: 2, h: 2, mask: Uint8Array.of(1, 1, 1, 1), source: 'lasso' };
+    assert.equal(client.clipSelection(inside, 4, 4), inside);
+    assert.equal(client.clipSelection(null, 4, 4), null);
+    assert.equal(client.clipSelection({ x: 4, y: 0, w: 2, h: 2, mask: null }, 4, 4), null);
+    assert.equal(client.clipSelection({ x: -3, y: 0, w: 3, h: 2, mask: null }, 4, 4), null);
+    assert.equal(core.requests.length, 0);
+
+    assert.deepEqual(client.clipSelection({ x: -1, y: 3, w: 3, h: 3, mask: null }, 4, 4), { x: 0, y: 3, w: 2, h: 1, mask: null });
+    assert.equal(core.requests.length, 0);
+
+    const cropped = Uint8Array.of(5, 6);
+    core.respond = () => ({ status: 200, body: cropped });
+    const mask = Uint8Array.from({ length: 9 }, (_, i) => i);
+    assert.deepEqual(client.clipSelection({ x: -1, y: 3, w: 3, h: 3, mask }, 4, 4), { x: 0, y: 3, w: 2, h: 1, mask: cropped });
+    assert.deepEqual({ op: sent().op, args: sent().args }, { op: 'crop_mask', args: [3, 1, 0, 2, 1] });
+  });
+});

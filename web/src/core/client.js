@@ -1,0 +1,199 @@
+// The page's client of the native pixel core.
+//
+// Every call is one synchronous POST of a core packet to the "oxa-core"
+// scheme: a little-endian u32 header length, the JSON header
+// {op, args, lengths}, then the buffers back to back. The answer is the
+// result bytes; any status but 200 throws an Error carrying the core's text.
+import { DataTexture, NearestFilter, RGBAFormat, UnsignedByteType } from 'three';
+
+const CORE_URL = 'oxa-core://localhost/call';
+const textEncoder = new TextEncoder();
+const textDecoder = new TextDecoder();
+const EMPTY = new Uint8Array(0);
+
+// A byte view over a buffer's own memory (a double array gives 8 bytes an
+// element); null or undefined stand for an empty buffer.
+function byteView(buffer) {
+  if (buffer == null) return EMPTY;
+  if (buffer instanceof ArrayBuffer) return new Uint8Array(buffer);
+  if (ArrayBuffer.isView(buffer)) return new Uint8Array(buffer.buffer, buffer.byteOffset, buffer.byteLength);
+  throw new TypeError('A native core buffer must be an ArrayBuffer or a typed array.');
+}
+
+// The request body. NaN and infinities become null in the JSON text, which
+// the core refuses.
+export function corePacket(op, args = [], buffers = []) {
+  const views = buffers.map(byteView);
+  const header = textEncoder.encode(JSON.stringify({ op, args, lengths: views.map((view) => view.byteLength) }));
+  let total = 4 + header.byteLength;
+  for (const view of views) total += view.byteLength;
+  const packet = new Uint8Array(total);
+  new DataView(packet.buffer).setUint32(0, header.byteLength, true);
+  packet.set(header, 4);
+  let offset = 4 + header.byteLength;
+  for (const view of views) {
+    packet.set(view, offset);
+    offset += view.byteLength;
+  }
+  return packet;
+}
+
+// Whether this web view lets a synchronous request answer an ArrayBuffer,
+// learned on the first call. Where it does, the bytes arrive without the
+// per-character decoding that x-user-defined text needs.
+let binaryResponses = null;
+
+function bytesOfText(text) {
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i += 1) bytes[i] = text.charCodeAt(i) & 255;
+  return bytes;
+}
+
+function post(packet) {
+  const request = new XMLHttpRequest();
+  request.open('POST', CORE_URL, false);
+  let binary = false;
+  if (binaryResponses !== false) {
+    try {
+      request.responseType = 'arraybuffer';
+      binary = request.responseType === 'arraybuffer';
+    } catch {
+      binary = false;
+    }
+    binaryResponses = binary;
+  }
+  if (!binary) request.overrideMimeType('text/plain; charset=x-user-defined');
+  request.send(packet);
+  const bytes = binary ? new Uint8Array(request.response ?? new ArrayBuffer(0)) : bytesOfText(request.responseText);
+  if (request.status !== 200) {
+    throw new Error(`The native core failed (${request.status}): ${textDecoder.decode(bytes)}`);
+  }
+  return bytes;
+}
+
+export function callCore(op, args = [], buffers = []) {
+  return post(corePacket(op, args, buffers));
+}
+
+function readPaperSize() {
+  const bytes = callCore('paper_size');
+  return new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength).getFloat64(0, true);
+}
+
+// Asked once, while the front end's modules are evaluated: a core that does
+// not answer stops the editor before it is built.
+export const paperSize = readPaperSize();
+
+export function paperTextureBytes() {
+  return callCore('paper_texture');
+}
+
+export function encodeWebp(pixels, w, h) {
+  return callCore('encode_webp', [w, h], [pixels]);
+}
+
+// 1: all transparent, 2: all opaque white, 0: neither.
+export function blankRgba(pixels, w, h) {
+  return callCore('blank_rgba', [w, h], [pixels])[0];
+}
+
+export function cropMask(mask, srcW, x, y, w, h) {
+  return callCore('crop_mask', [srcW, x, y, w, h], [mask]);
+}
+
+// texW × texH RGBA, bottom row first, alpha 255 where the selection is.
+export function maskTexture(texW, texH, selection) {
+  return callCore('mask_texture', [texW, texH, selection.x, selection.y, selection.w, selection.h], [selection.mask]);
+}
+
+// The selection as a GPU texture the size of `target` ({width, height}).
+// The caller owns the texture and disposes of it.
+export function selectionMaskTexture(target, selection) {
+  const bytes = maskTexture(target.width, target.height, selection);
+  const texture = new DataTexture(bytes, target.width, target.height, RGBAFormat, UnsignedByteType);
+  texture.minFilter = NearestFilter;
+  texture.magFilter = NearestFilter;
+  texture.needsUpdate = true;
+  return texture;
+}
+
+// The w × h mask of pixels in both selections, or null when none is.
+export function intersectMasks(a, b, x, y, w, h) {
+  const bytes = callCore(
+    'intersect_masks',
+    [x, y, w, h, a.x, a.y, a.w, a.h, b.x, b.y, b.w, b.h],
+    [a.mask, b.mask],
+  );
+  return bytes.byteLength === 0 ? null : bytes;
+}
+
+// The selection's rectangle as RGBA, bottom row first, alpha 255 inside.
+export function alphaBytes(selection) {
+  const bytes = callCore('alpha_bytes', [selection.w, selection.h], [selection.mask]);
+  return new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+}
+
+function pointBuffer(points) {
+  const values = new Float64Array(points.length * 2);
+  points.forEach((point, i) => {
+    values[i * 2] = point.x;
+    values[i * 2 + 1] = point.y;
+  });
+  return values;
+}
+
+export function polygonMask(points, x0, y0, w, h) {
+  return callCore('polygon_mask', [x0, y0, w, h], [pointBuffer(points)]);
+}
+
+export function catmullRom(points, samples = 16) {
+  const bytes = callCore('catmull_rom', [samples], [pointBuffer(points)]);
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const curve = [];
+  for (let offset = 0; offset + 16 <= bytes.byteLength; offset += 16) {
+    curve.push({ x: view.getFloat64(offset, true), y: view.getFloat64(offset + 8, true) });
+  }
+  return curve;
+}
+
+const NO_SELECTION = { x: 0, y: 0, w: 0, h: 0, mask: null };
+
+// Fills `pixels` (premultiplied RGBA, bottom row first) in place; colour is
+// four bytes r, g, b, a. On an error the pixels are left as they were.
+export function bucketFill(pixels, w, h, x, y, colour, tolerance, globalFill, selection) {
+  const area = selection ?? NO_SELECTION;
+  const filled = callCore(
+    'bucket_fill',
+    [
+      w, h, x, y,
+      colour[0], colour[1], colour[2], colour[3],
+      tolerance,
+      globalFill ? 1 : 0,
+      selection ? 1 : 0,
+      area.x, area.y, area.w, area.h,
+    ],
+    [pixels, area.mask],
+  );
+  pixels.set(filled);
+}
+
+// The selection cut to a W × H canvas: null when nothing is left, the same
+// object when nothing was cut, otherwise a new record with a cropped mask.
+export function clipSelection(selection, W, H) {
+  if (!selection) return null;
+  const left = Math.max(0, selection.x);
+  const top = Math.max(0, selection.y);
+  const right = Math.min(W, selection.x + selection.w);
+  const bottom = Math.min(H, selection.y + selection.h);
+  if (right - left <= 0 || bottom - top <= 0) return null;
+  if (left === selection.x && top === selection.y && right === selection.x + selection.w
+      && bottom === selection.y + selection.h) {
+    return selection;
+  }
+  const w = right - left;
+  const h = bottom - top;
+  const mask = selection.mask
+    ? cropMask(selection.mask, selection.w, left - selection.x, top - selection.y, w, h)
+    : null;
+  return { x: left, y: top, w, h, mask };
+}
