@@ -14,44 +14,35 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
 int ignore_errors(Display*, XErrorEvent*) { return 0; }
 
-// A CARDINAL property's first value, or -1.
-long cardinal(Display* display, Window window, Atom property) {
+// Up to count values of a CARDINAL property.
+std::vector<unsigned long> cardinals(Display* display, Window window, const char* property, long count) {
     Atom type = None;
     int format = 0;
-    unsigned long count = 0;
+    unsigned long got = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    long value = -1;
-    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success &&
-        data && count == 1 && format == 32) {
-        value = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, count, False, XA_CARDINAL,
+                           &type, &format, &got, &after, &data) == Success &&
+        data && format == 32) {
+        const auto* items = reinterpret_cast<unsigned long*>(data);
+        values.assign(items, items + got);
     }
     if (data) XFree(data);
-    return value;
+    return values;
 }
 
 // The size of the first image in _NET_WM_ICON, as "[w,h]", or "null".
 std::string icon_size(Display* display, Window window) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::string size = "null";
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 2, False, XA_CARDINAL,
-                           &type, &format, &count, &after, &data) == Success &&
-        data && count == 2 && format == 32) {
-        const auto* values = reinterpret_cast<unsigned long*>(data);
-        size = "[" + std::to_string(values[0]) + "," + std::to_string(values[1]) + "]";
-    }
-    if (data) XFree(data);
-    return size;
+    const auto values = cardinals(display, window, "_NET_WM_ICON", 2);
+    if (values.size() != 2) return "null";
+    return "[" + std::to_string(values[0]) + "," + std::to_string(values[1]) + "]";
 }
 
 std::string title(Display* display, Window window) {
@@ -96,11 +87,12 @@ Window find(Display* display, long pid) {
     Window* children = nullptr;
     unsigned int count = 0;
     Window found = 0;
-    const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
     if (!XQueryTree(display, DefaultRootWindow(display), &root_return, &parent, &children, &count)) return 0;
     for (unsigned int i = 0; i < count && !found; ++i) {
         XWindowAttributes attributes{};
-        if (cardinal(display, children[i], pid_atom) == pid && XGetWindowAttributes(display, children[i], &attributes) &&
+        const auto owner = cardinals(display, children[i], "_NET_WM_PID", 1);
+        if (owner.size() == 1 && static_cast<long>(owner[0]) == pid &&
+            XGetWindowAttributes(display, children[i], &attributes) &&
             attributes.map_state == IsViewable) {
             found = children[i];
         }
