@@ -184,6 +184,11 @@ int run(ShellConfig config) {
     if (config.on_second_launch) {
         auto claim = Service::claim(config.identifier, Launch{gtk::working_folder(), config.launch_arguments});
         if (std::holds_alternative<Service::Forwarded>(claim)) return 0;
+        // A second window beside a stuck one would share its web data.
+        if (auto* stuck = std::get_if<Service::Unanswered>(&claim)) {
+            std::cerr << "oxapaint: " << stuck->message << '\n';
+            return 1;
+        }
         if (auto* error = std::get_if<std::string>(&claim)) {
             std::cerr << "oxapaint: " << *error << "; this window will not receive later launches\n";
         } else {
@@ -193,8 +198,8 @@ int run(ShellConfig config) {
 
     // No GTK option parsing: the program's own command line is not GTK's.
     if (!gtk_init_check(nullptr, nullptr)) {
-        std::cerr << "oxapaint: cannot open a display: Oxa Paint needs a graphical session "
-                     "(set DISPLAY or WAYLAND_DISPLAY)\n";
+        std::cerr << "oxapaint: cannot open a display: " << config.product_name
+                  << " needs a graphical session (set DISPLAY or WAYLAND_DISPLAY)\n";
         return 1;
     }
     if (config.build_menu) {
