@@ -20,17 +20,23 @@ const configs = [
   { layers: 8, active: 3, plain: true },
 ];
 
+// One page call per configuration: each stays well inside the page-call limit.
 const editor = await startEditor();
 try {
-  const report = await editor.runJs(strokeBenchBody({ size, segments, configs }), 900_000);
-  console.log(`stroke of ${report.segments} segments on ${report.size}×${report.size} (${report.renderer})`);
-  const results = report.results.filter((r, i) => !configs[i].warmUp);
+  const results = [];
+  let header = '';
+  for (const config of configs) {
+    const report = await editor.runJs(strokeBenchBody({ size, segments, configs: [config] }), 900_000);
+    header = `stroke of ${report.segments} segments on ${report.size}×${report.size} (${report.renderer})`;
+    if (!config.warmUp) results.push(report.results[0]);
+  }
+  console.log(header);
   const single = results.find((r) => r.layers === 1 && !r.plain);
   for (const r of results) {
     const ratio = (r.strokeMs / single.strokeMs).toFixed(2);
     console.log(
-      `  ${r.layers} layer(s), active ${r.active}${r.plain ? ', whole stack blended every frame' : ''}: ${r.strokeMs} ms (${r.perSegmentMs} ms a segment, ` +
-        `${ratio}× the 1-layer stroke); one full composite ${r.fullCompositeMs} ms`,
+      `  ${r.layers} layer(s), active ${r.active}${r.plain ? ', whole stack blended every frame' : ''}: ${r.strokeMs} ms ` +
+        `(${r.perSegmentMs} ms a segment, ${ratio}× the 1-layer stroke); one full composite ${r.fullCompositeMs} ms`,
     );
   }
 } finally {

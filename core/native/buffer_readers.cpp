@@ -1,21 +1,15 @@
 #include "core/native/buffer_readers.hpp"
 
-#include <bit>
 #include <cmath>
 #include <string>
 
+#include "core/wire/little_endian.hpp"
 #include "core/wire/refusal_texts.hpp"
 
 namespace core {
 namespace {
 
 Refusal refuse(std::string_view text) { return Refusal{std::string(text)}; }
-
-double load_f64_le(const std::uint8_t* bytes) {
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) bits = (bits << 8) | bytes[i];
-    return std::bit_cast<double>(bits);
-}
 
 bool within_limit(std::int32_t width, std::int32_t height) {
     return std::int64_t{width} * std::int64_t{height} <= max_core_pixels;
@@ -46,7 +40,7 @@ Checked<std::vector<Point>> point_arg(std::span<const wire::Buffer> buffers) {
     }
     std::vector<Point> points(buffer.size() / 16);
     for (std::size_t i = 0; i < points.size(); ++i) {
-        points[i] = {load_f64_le(buffer.data() + i * 16), load_f64_le(buffer.data() + i * 16 + 8)};
+        points[i] = {wire::load_f64_le(buffer.data() + i * 16), wire::load_f64_le(buffer.data() + i * 16 + 8)};
     }
     for (const Point& point : points) {
         for (const double value : {point.x, point.y}) {

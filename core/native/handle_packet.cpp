@@ -48,8 +48,10 @@ Checked<Bytes> handle_packet(std::span<const std::uint8_t> body) {
 
     const Operation* operation = find_operation(*header.op);
     if (!operation) return refuse(texts::unknown_operation);
-    CORE_TRY(counts, wire::expect_counts(args.size(), buffers.size(), operation->arg_count, operation->buffer_count));
-    (void)counts;
+    if (auto counts = wire::expect_counts(args.size(), buffers.size(), operation->arg_count, operation->buffer_count);
+        !counts) {
+        return std::move(counts).refusal();
+    }
     return operation->run({args, buffers});
 }
 
