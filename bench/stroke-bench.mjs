@@ -17,6 +17,7 @@ const configs = [
   { layers: 8, active: 7 },
   { layers: 8, active: 3 },
   { layers: 8, active: 0 },
+  { layers: 1, active: 0 },
   { layers: 8, active: 3, plain: true },
 ];
 
@@ -31,9 +32,12 @@ try {
     if (!config.warmUp) results.push(report.results[0]);
   }
   console.log(header);
-  const single = results.find((r) => r.layers === 1 && !r.plain);
+  // The 1-layer stroke runs before and after the 8-layer ones; the ratios
+  // are against the mean of both runs.
+  const singles = results.filter((r) => r.layers === 1 && !r.plain);
+  const single = singles.reduce((sum, r) => sum + r.strokeMs, 0) / singles.length;
   for (const r of results) {
-    const ratio = (r.strokeMs / single.strokeMs).toFixed(2);
+    const ratio = (r.strokeMs / single).toFixed(2);
     console.log(
       `  ${r.layers} layer(s), active ${r.active}${r.plain ? ', whole stack blended every frame' : ''}: ${r.strokeMs} ms ` +
         `(${r.perSegmentMs} ms a segment, ${ratio}× the 1-layer stroke); one full composite ${r.fullCompositeMs} ms`,
