@@ -21,7 +21,7 @@ std::string page_origin(std::string_view page_scheme) { return std::string(page_
 SchemeHandler page_files_handler(AssetLookup assets) {
     return [assets = std::move(assets)](const SchemeRequest& request) {
         if (request.method != "GET" && request.method != "HEAD") return text_response(405, "Method not allowed");
-        const std::string_view path = request.path.empty() || request.path == "/" ? "/index.html" : request.path;
+        const std::string path = request.path.empty() || request.path == "/" ? std::string("/index.html") : request.path;
         auto asset = assets ? assets(path) : std::nullopt;
         if (!asset) return text_response(404, "Not found");
         SchemeResponse response;

@@ -10,8 +10,9 @@
   const closeHandlers = new Set();
   const dropHandlers = new Set();
 
+  // WebKit rejects with an Error carrying the native text; keep just the text.
   const toError = (reason) => {
-    if (reason instanceof Error) return new Error(reason.message);
+    if (reason && typeof reason.message === 'string') return new Error(reason.message);
     return new Error(typeof reason === 'string' ? reason : String(reason));
   };
 
