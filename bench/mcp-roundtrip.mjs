@@ -1,6 +1,6 @@
 // Round-trip times of the automation server through a real MCP client:
 // ping and tools/list over standard input/output and over loopback HTTP,
-// against build/oxapaint. Needs a display:
+// and get_state, which goes through the page, against build/oxapaint. Needs a display:
 //   xvfb-run -a node bench/mcp-roundtrip.mjs [rounds]
 import { performance } from 'node:perf_hooks';
 
@@ -36,5 +36,7 @@ await measure('stdio ping', () => stdio.ping());
 await measure('stdio tools/list', () => stdio.listTools());
 await measure('http ping', () => http.ping());
 await measure('http tools/list', () => http.listTools());
+await measure('stdio get_state (page)', () => stdio.callTool({ name: 'get_state', arguments: {} }));
+await measure('http get_state (page)', () => http.callTool({ name: 'get_state', arguments: {} }));
 
 for (const cleanup of cleanups.reverse()) await cleanup();

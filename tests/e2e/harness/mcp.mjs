@@ -84,10 +84,11 @@ export async function connectHttp(t, port) {
   return client;
 }
 
-// Runs the program with pipes on all three descriptors.
-export function startProgram(t, args, { env = {} } = {}) {
+// Runs the program (or another build of it) with pipes on all three
+// descriptors.
+export function startProgram(t, args, { env = {}, executable = programPath } = {}) {
   const { env: homeEnv } = makeHome(t);
-  const child = spawn(programPath, args, { env: { ...homeEnv, ...env }, stdio: ['pipe', 'pipe', 'pipe'] });
+  const child = spawn(executable, args, { env: { ...homeEnv, ...env }, stdio: ['pipe', 'pipe', 'pipe'] });
   let stdout = '';
   let stderr = '';
   child.stdout.setEncoding('utf8').on('data', (chunk) => {
