@@ -1,7 +1,10 @@
 // Stroke benchmark through the real program: starts build/oxapaint under
 // --mcp, runs the timed stroke in its page through run_js and prints the
 // figures. Needs a display (run it under xvfb-run).
-//   node bench/stroke-bench.mjs [--size 4096] [--segments 200]
+//   node bench/stroke-bench.mjs [--size 4096] [--segments 200] [--repeat 3]
+// Each configuration runs --repeat times (the whole-stack baseline once) and
+// the fastest run is reported, which keeps the figures steady on a busy
+// machine.
 import { startEditor } from '../tests/e2e/engine-program.mjs';
 import { strokeBenchBody } from './stroke-bench-page.mjs';
 
@@ -11,6 +14,7 @@ const arg = (name, fallback) => {
 };
 const size = arg('size', 4096);
 const segments = arg('segments', 200);
+const repeat = arg('repeat', 3);
 const configs = [
   { layers: 1, active: 0, warmUp: true },
   { layers: 1, active: 0 },
@@ -26,14 +30,18 @@ try {
   const results = [];
   let header = '';
   for (const config of configs) {
-    const report = await editor.runJs(strokeBenchBody({ size, segments, configs: [config] }), 900_000);
-    header = `stroke of ${report.segments} segments on ${report.size}×${report.size} (${report.renderer})`;
-    if (!config.warmUp) results.push(report.results[0]);
+    let best = null;
+    for (let run = 0; run < (config.plain || config.warmUp ? 1 : repeat); run++) {
+      const report = await editor.runJs(strokeBenchBody({ size, segments, configs: [config] }), 900_000);
+      header = `stroke of ${report.segments} segments on ${report.size}×${report.size} (${report.renderer}), fastest of ${repeat}`;
+      if (!best || report.results[0].strokeMs < best.strokeMs) best = report.results[0];
+    }
+    if (!config.warmUp) results.push(best);
   }
   console.log(header);
-  const single = results.find((r) => r.layers === 1 && !r.plain);
+  const single = results.find((r) => r.layers === 1).strokeMs;
   for (const r of results) {
-    const ratio = (r.strokeMs / single.strokeMs).toFixed(2);
+    const ratio = (r.strokeMs / single).toFixed(2);
     console.log(
       `  ${r.layers} layer(s), active ${r.active}${r.plain ? ', whole stack blended every frame' : ''}: ${r.strokeMs} ms ` +
         `(${r.perSegmentMs} ms a segment, ${ratio}× the 1-layer stroke); one full composite ${r.fullCompositeMs} ms`,

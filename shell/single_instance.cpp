@@ -24,9 +24,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char kMagic[4] = {'O', 'X', 'L', '1'};
 constexpr unsigned char kAck = 0x06;
-// A later launch waits this long for the running instance, which may still
-// be building its window when the hand-over arrives.
-constexpr auto kClaimBudget = std::chrono::seconds(15);
 // The running instance gives one connection this long to deliver its message.
 constexpr auto kReceiveBudget = std::chrono::milliseconds(2000);
 
@@ -120,7 +117,7 @@ bool fill_address(const std::string& path, sockaddr_un& address) {
 enum class HandOver { Sent, Retry, Failed };
 
 // One attempt to give the running instance our launch.
-HandOver hand_over(const Paths& paths, const std::string& message, std::string& error) {
+HandOver hand_over(const Paths& paths, const std::string& message, Clock::time_point deadline, std::string& error) {
     sockaddr_un address{};
     fill_address(paths.socket, address);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -130,8 +127,6 @@ HandOver hand_over(const Paths& paths, const std::string& message, std::string& 
     }
     HandOver result = HandOver::Retry;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-        // The running instance may still be building its window: give it time.
-        const auto deadline = Clock::now() + kClaimBudget;
         char ack = 0;
         if (write_all(fd, message.data(), message.size(), deadline) && read_exact(fd, &ack, 1, deadline) &&
             static_cast<unsigned char>(ack) == kAck) {
@@ -230,19 +225,19 @@ std::optional<Launch> receive(int connection, uid_t expected_uid, std::chrono::m
     return launch;
 }
 
-Service::Claim Service::claim(std::string_view identifier, const Launch& launch) {
+Service::Claim Service::claim(std::string_view identifier, const Launch& launch, std::chrono::milliseconds budget) {
     auto paths = resolve_paths(identifier);
     if (auto* error = std::get_if<std::string>(&paths)) return *error;
-    return claim(std::get<Paths>(paths), launch);
+    return claim(std::get<Paths>(paths), launch, budget);
 }
 
-Service::Claim Service::claim(const Paths& paths, const Launch& launch) {
+Service::Claim Service::claim(const Paths& paths, const Launch& launch, std::chrono::milliseconds budget) {
     const auto message = encode(launch);
     if (!message) return std::string("The command line is too long to hand to the running instance");
     const int lock_fd = ::open(paths.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lock_fd < 0) return os_error("Cannot open " + paths.lock, errno);
 
-    const auto deadline = Clock::now() + kClaimBudget;
+    const auto deadline = Clock::now() + budget;
     for (;;) {
         if (::flock(lock_fd, LOCK_EX | LOCK_NB) == 0) {
             // This is the running instance now; whatever socket is there is stale.
@@ -268,14 +263,14 @@ Service::Claim Service::claim(const Paths& paths, const Launch& launch) {
             return os_error("Cannot lock " + paths.lock, error);
         }
         std::string error;
-        const HandOver result = hand_over(paths, *message, error);
+        const HandOver result = hand_over(paths, *message, deadline, error);
         if (result == HandOver::Sent) {
             ::close(lock_fd);
             return Forwarded{};
         }
         if (result == HandOver::Failed || Clock::now() >= deadline) {
             ::close(lock_fd);
-            return error.empty() ? std::string("The running instance of Oxa Paint did not answer") : error;
+            return Unanswered{error.empty() ? std::string("The running instance of Oxa Paint did not answer") : error};
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -31,6 +31,17 @@ struct PendingAnswer {
         release();
     }
 
+    // {b: base64}, built directly rather than parsed from a large JSON text.
+    void answer_base64(const gchar* base64) {
+        JSCValue* text = jsc_value_new_string(context, base64);
+        JSCValue* envelope = jsc_value_new_object(context, nullptr, nullptr);
+        jsc_value_object_set_property(envelope, "b", text);
+        webkit_script_message_reply_return_value(reply, envelope);
+        g_object_unref(envelope);
+        g_object_unref(text);
+        release();
+    }
+
     void answer_error(const std::string& message) {
         const std::string text = sanitized_utf8(message);
         webkit_script_message_reply_return_error_message(reply, text.c_str());
@@ -61,10 +72,9 @@ public:
 
     void resolve_bytes(std::vector<std::uint8_t> bytes) override {
         // Base64 here, on the calling thread; the page decodes it natively.
-        gchar* encoded = g_base64_encode(bytes.data(), bytes.size());
-        std::string text = std::string("{\"b\":\"") + encoded + "\"}";
-        g_free(encoded);
-        send([text = std::move(text)](PendingAnswer& answer) { answer.answer_value(text); });
+        std::shared_ptr<gchar> encoded(g_base64_encode(bytes.data(), bytes.size()), g_free);
+        bytes = {};
+        send([encoded](PendingAnswer& answer) { answer.answer_base64(encoded.get()); });
     }
 
     void reject(std::string message) override {

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <limits>
 #include <mutex>
+#include <vector>
 
 #include "runtime.hpp"
 #include "shell/page_files.hpp"
@@ -135,12 +136,14 @@ void Runtime::create_windows() {
 
 WindowHost* Runtime::window(const std::string& label) {
     const auto found = windows.find(label);
-    return found == windows.end() ? nullptr : found->second.get();
+    return found == windows.end() || found->second->destroyed() ? nullptr : found->second.get();
 }
 
 GtkWindow* Runtime::parent_for(const std::string& label) {
     if (WindowHost* host = window(label)) return host->window();
-    if (!windows.empty()) return windows.begin()->second->window();
+    for (const auto& [other, host] : windows) {
+        if (!host->destroyed()) return host->window();
+    }
     return nullptr;
 }
 
@@ -160,8 +163,52 @@ void Runtime::quit(int code) {
     if (loop) g_main_loop_quit(loop);
 }
 
+// A web process whose page hangs would outlive the program and spin on: ask
+// every page for a trivial answer and end the processes that give none.
+void end_hung_pages(const std::map<std::string, std::unique_ptr<WindowHost>>& windows) {
+    struct Probe {
+        int waiting = 0;
+        std::vector<bool> answered;
+    };
+    struct Asked {
+        std::shared_ptr<Probe> probe;
+        std::size_t index;
+    };
+    auto probe = std::make_shared<Probe>();
+    std::vector<WebKitWebView*> views;
+    for (const auto& [label, host] : windows) {
+        if (host->destroyed()) continue;
+        views.push_back(host->view());
+        probe->answered.push_back(false);
+        ++probe->waiting;
+        webkit_web_view_evaluate_javascript(
+            host->view(), "0", -1, nullptr, nullptr, nullptr,
+            +[](GObject* source, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
+                GError* error = nullptr;
+                if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error)) {
+                    g_object_unref(value);
+                }
+                if (error) g_error_free(error);
+                asked->probe->answered[asked->index] = true;
+                --asked->probe->waiting;
+            },
+            new Asked{probe, views.size() - 1});
+    }
+    const gint64 until = g_get_monotonic_time() + 1000 * 1000;
+    while (probe->waiting > 0 && g_get_monotonic_time() < until) {
+        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+    }
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        if (!probe->answered[i]) webkit_web_view_terminate_web_process(views[i]);
+    }
+}
+
 void Runtime::teardown() {
     dialogs->shutdown();
+    // No task runs any more; what is still queued is dropped.
+    queue->close();
+    end_hung_pages(windows);
     // Windows first: their views stop loading, so no new scheme request starts.
     auto remaining = std::move(windows);
     windows.clear();
@@ -171,7 +218,6 @@ void Runtime::teardown() {
     }
     remaining.clear();
     for (auto& adapter : schemes) adapter->shutdown();
-    queue->close();
     workers.shutdown();
     dialogs->attach(nullptr);
 }
@@ -184,6 +230,11 @@ int run(ShellConfig config) {
     if (config.on_second_launch) {
         auto claim = Service::claim(config.identifier, Launch{gtk::working_folder(), config.launch_arguments});
         if (std::holds_alternative<Service::Forwarded>(claim)) return 0;
+        // A second window beside a stuck one would share its web data.
+        if (auto* stuck = std::get_if<Service::Unanswered>(&claim)) {
+            std::cerr << "oxapaint: " << stuck->message << '\n';
+            return 1;
+        }
         if (auto* error = std::get_if<std::string>(&claim)) {
             std::cerr << "oxapaint: " << *error << "; this window will not receive later launches\n";
         } else {
@@ -193,8 +244,8 @@ int run(ShellConfig config) {
 
     // No GTK option parsing: the program's own command line is not GTK's.
     if (!gtk_init_check(nullptr, nullptr)) {
-        std::cerr << "oxapaint: cannot open a display: Oxa Paint needs a graphical session "
-                     "(set DISPLAY or WAYLAND_DISPLAY)\n";
+        std::cerr << "oxapaint: cannot open a display: " << config.product_name
+                  << " needs a graphical session (set DISPLAY or WAYLAND_DISPLAY)\n";
         return 1;
     }
     if (config.build_menu) {

@@ -99,8 +99,9 @@
     },
 
     // Answers at once whether the page takes charge of the close. When it
-    // does, the handlers run (and may be asynchronous); the window is
-    // destroyed unless one of them prevented it.
+    // does, the handlers run afterwards, in a task of their own, so that
+    // their work never delays this answer; they may be asynchronous, and the
+    // window is destroyed unless one of them prevented it.
     closeRequested() {
       const handlers = [...closeHandlers];
       if (handlers.length === 0) return false;
@@ -115,11 +116,13 @@
           return prevented;
         },
       });
-      const runs = handlers.map(async (handler) => handler(event));
-      Promise.allSettled(runs).then((results) => {
-        for (const result of results) if (result.status === 'rejected') report(result.reason);
-        if (!prevented) destroy().catch(report);
-      });
+      setTimeout(() => {
+        const runs = handlers.map(async (handler) => handler(event));
+        Promise.allSettled(runs).then((results) => {
+          for (const result of results) if (result.status === 'rejected') report(result.reason);
+          if (!prevented) destroy().catch(report);
+        });
+      }, 0);
       return true;
     },
 

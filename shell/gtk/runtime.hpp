@@ -44,7 +44,9 @@ public:
     ~WindowHost();
 
     const std::string& label() const { return spec_.label; }
-    GtkWindow* window() const { return window_; }
+    // Null once the window is destroyed (the host lives a little longer).
+    GtkWindow* window() const { return destroyed_ ? nullptr : window_; }
+    bool destroyed() const { return destroyed_; }
     WebKitWebView* view() const { return view_; }
 
     void load_page();
@@ -60,6 +62,7 @@ private:
     friend struct WindowSignals;
     void on_close_answer(bool page_takes_charge);
     void close_now();
+    void close_hung_page();
     void on_web_process_terminated(WebKitWebProcessTerminationReason reason);
     void on_destroyed();
 
@@ -147,6 +150,7 @@ public:
 
     WebKitWebContext* context_for(bool incognito);
     void create_windows();
+    // The host of a window that still exists, or null.
     WindowHost* window(const std::string& label);
     GtkWindow* parent_for(const std::string& label);
     void window_destroyed(const std::string& label);

@@ -360,6 +360,9 @@ void WindowHost::destroy() {
 void WindowHost::on_destroyed() {
     if (destroyed_) return;
     destroyed_ = true;
+    // The view outlives its window by a turn of the loop; nothing it still
+    // signals may reach the window.
+    g_signal_handlers_disconnect_by_data(view_, this);
     g_cancellable_cancel(cancellable_);
     if (close_deadline_) {
         g_source_remove(close_deadline_);
@@ -370,7 +373,14 @@ void WindowHost::on_destroyed() {
 
 bool WindowHost::on_delete_event() {
     // A page that is gone or not answering cannot keep its window.
-    if (page_dead_ || !webkit_web_view_get_is_web_process_responsive(view_)) return false;
+    if (page_dead_) {
+        close_now();
+        return true;
+    }
+    if (!webkit_web_view_get_is_web_process_responsive(view_)) {
+        close_hung_page();
+        return true;
+    }
     if (close_pending_) return true;  // still waiting for the first request's answer
     close_pending_ = true;
     close_deadline_ = g_timeout_add(
@@ -379,9 +389,7 @@ bool WindowHost::on_delete_event() {
             auto* host = static_cast<WindowHost*>(data);
             host->close_deadline_ = 0;
             std::cerr << "oxapaint: the page did not answer the close request; closing the window\n";
-            // A hung web process would outlive its window: end it first.
-            webkit_web_view_terminate_web_process(host->view_);
-            host->close_now();
+            host->close_hung_page();
             return G_SOURCE_REMOVE;
         },
         this);
@@ -417,6 +425,12 @@ void WindowHost::on_close_answer(bool page_takes_charge) {
 void WindowHost::close_now() {
     close_pending_ = false;
     destroy();
+}
+
+void WindowHost::close_hung_page() {
+    // A hung web process would outlive its window: end it first.
+    webkit_web_view_terminate_web_process(view_);
+    close_now();
 }
 
 void WindowHost::on_web_process_terminated(WebKitWebProcessTerminationReason reason) {

@@ -120,3 +120,27 @@ TEST(CloseHandshake, DestroyFromThePageEndsTheLoopWithZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CloseHandshake, EndingTheProgramWithAHungPageEndsItsWebProcess) {
+    shelltest::Harness harness(R"(
+        await shell.invoke('ready');
+        setTimeout(() => { for (;;) {} }, 0);
+    )");
+    std::vector<int> pages;
+    harness.commands["ready"] = [&](shell::CommandCall&, shell::Reply& reply) {
+        reply.resolve(nullptr);
+        pages = shelltest::web_processes();
+
+        g_timeout_add(200, +[](gpointer data) -> gboolean {
+            static_cast<shelltest::Harness*>(data)->app->exit(0);
+            return G_SOURCE_REMOVE;
+        }, &harness);
+    };
+    EXPECT_EQ(harness.run(), 0);
+    ASSERT_FALSE(pages.empty());
+    EXPECT_TRUE(shelltest::processes_end(pages, std::chrono::seconds(5)));
+}
+
+}  // namespace

@@ -84,3 +84,46 @@ TEST(CommandChannel, ManyCallsFromWorkersAreEachAnsweredOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandChannel, AnAnswerForADestroyedWindowIsDroppedWithoutHarm) {
+    shelltest::Harness harness(R"(
+        if (location.search === '?second') {
+            shell.invoke('slow', {}).catch(() => {});
+        } else {
+            await shell.invoke('first_ready');
+        }
+    )");
+    harness.config.windows.push_back(shell::WindowSpec{"second", "Second", 320, 240, 0, 0, "index.html?second"});
+    harness.config.windows.back().incognito = true;
+    auto pending = std::make_shared<std::optional<shell::Reply>>();
+    auto first_ready = std::make_shared<bool>(false);
+    auto advance = [&harness, pending, first_ready] {
+        if (!*first_ready || !pending->has_value()) return;
+        // Both calls are in: destroy the second window, then answer it.
+        harness.app->post([&harness, pending] {
+            gtk_widget_destroy(GTK_WIDGET(shelltest::find_window_by_page("?second")));
+            std::thread([&harness, pending] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                (*pending)->resolve("too late");
+                pending->reset();
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                harness.app->evaluate("main", "window.__oxaShell.invoke('report', { value: 'first still alive' })");
+            }).detach();
+        });
+    };
+    harness.commands["slow"] = [pending, advance](shell::CommandCall&, shell::Reply& reply) {
+        pending->emplace(std::move(reply));
+        advance();
+    };
+    harness.commands["first_ready"] = [first_ready, advance](shell::CommandCall&, shell::Reply& reply) {
+        reply.resolve(nullptr);
+        *first_ready = true;
+        advance();
+    };
+    ASSERT_EQ(harness.run(), 0);
+    EXPECT_EQ(harness.reports.at(0), "first still alive");
+}
+
+}  // namespace

@@ -38,7 +38,7 @@ function load(answer = () => ({ v: null })) {
   return { window, sent, errors, shell: window.__oxaShell, internal: window.__oxaShellInternal };
 }
 
-const flush = () => new Promise((resolve) => setImmediate(resolve));
+const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 test('invoke sends the command as JSON text and unwraps every kind of answer', async () => {
   const answers = {
@@ -120,10 +120,17 @@ test('close handlers decide together: one prevent keeps the window, otherwise it
   ];
   for (const item of cases) {
     const { shell, internal, sent } = load();
+    let ran = false;
+    await shell.onCloseRequested(() => {
+      ran = true;
+    });
     for (const handler of item.handlers) await shell.onCloseRequested(handler);
     assert.equal(internal.closeRequested(), true, item.name);
+    assert.equal(ran, false, 'the handlers run after the answer');
     await flush();
     await flush();
+    await flush();
+    assert.equal(ran, true);
     assert.deepEqual(
       sent.map((message) => message.cmd),
       item.destroyed ? ['shell:destroy'] : [],

@@ -62,7 +62,7 @@ TEST(ShellProcess, WithoutADisplayItFailsWithOneClearLine) {
     EXPECT_EQ(result.code, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
-              "oxapaint: cannot open a display: Oxa Paint needs a graphical session (set DISPLAY or WAYLAND_DISPLAY)\n");
+              "oxapaint: cannot open a display: Shell Host needs a graphical session (set DISPLAY or WAYLAND_DISPLAY)\n");
 }
 
 TEST(ShellProcess, WebDataSurvivesANormalExit) {

@@ -35,7 +35,7 @@ struct Child {
 // Starts the driver with the given arguments (after the identifier) in a
 // working folder, with XDG_RUNTIME_DIR pointing at runtime.
 Child spawn(const fs::path& runtime, const std::string& identifier, const std::vector<std::string>& arguments,
-            const fs::path& folder) {
+            const fs::path& folder, int budget_ms = 8000) {
     int to_child[2];
     int from_child[2];
     if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0) return {};
@@ -44,6 +44,7 @@ Child spawn(const fs::path& runtime, const std::string& identifier, const std::v
         dup2(to_child[0], STDIN_FILENO);
         dup2(from_child[1], STDOUT_FILENO);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("DRIVER_BUDGET_MS", std::to_string(budget_ms).c_str(), 1);
         if (chdir(folder.c_str()) != 0) _exit(90);
         std::vector<char*> argv;
         std::string program = SINGLE_INSTANCE_DRIVER;
@@ -119,8 +120,9 @@ protected:
         return children.back();
     }
     // A later launch: its output and exit code.
-    std::pair<std::string, int> launch(const std::vector<std::string>& arguments, const fs::path& folder) {
-        Child child = spawn(runtime, identifier, arguments, folder);
+    std::pair<std::string, int> launch(const std::vector<std::string>& arguments, const fs::path& folder,
+                                       int budget_ms = 8000) {
+        Child child = spawn(runtime, identifier, arguments, folder, budget_ms);
         const std::string line = read_line(child.out);
         const int code = wait_exit(child.pid);
         close(child.in);
@@ -202,6 +204,14 @@ TEST_F(SingleInstance, AStalledOrLyingPeerDoesNotBlockLaterLaunches) {
     EXPECT_LE(recv(silent, &byte, 1, MSG_DONTWAIT), 0);
     close(silent);
     close(liar);
+}
+
+TEST_F(SingleInstance, ALaterLaunchGivesUpOnARunningInstanceThatDoesNotAnswer) {
+    Child stuck = start({"--stall"}, root);
+    ASSERT_EQ(read_line(stuck.out), "primary");
+    const auto [line, code] = launch({"x"}, root, 1500);
+    EXPECT_EQ(line, "unanswered: The running instance of Oxa Paint did not answer");
+    EXPECT_EQ(code, 3);
 }
 
 TEST_F(SingleInstance, TheRunningInstanceRemovesItsSocketWhenItStops) {

@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 
 namespace shelltest {
+
+void remove_polls();
 
 namespace {
 
@@ -78,6 +81,7 @@ int Harness::run(std::chrono::seconds limit) {
     };
     const int code = shell::run(config);
     *done = true;
+    remove_polls();
     return code;
 }
 
@@ -172,12 +176,39 @@ bool processes_end(const std::vector<int>& pids, std::chrono::milliseconds limit
     }
 }
 
+namespace {
+
+// Polls still waiting; a run removes those it leaves behind, so they cannot
+// act on the next run's window.
+std::set<guint>& active_polls() {
+    static std::set<guint> polls;
+    return polls;
+}
+
+struct Poll {
+    std::function<bool()> check;
+    guint id = 0;
+};
+
+}  // namespace
+
 void poll(std::function<bool()> check) {
-    auto* held = new std::function<bool()>(std::move(check));
-    g_timeout_add_full(
+    auto* held = new Poll{std::move(check)};
+    held->id = g_timeout_add_full(
         G_PRIORITY_DEFAULT, 20,
-        +[](gpointer data) -> gboolean { return (*static_cast<std::function<bool()>*>(data))() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE; },
-        held, +[](gpointer data) { delete static_cast<std::function<bool()>*>(data); });
+        +[](gpointer data) -> gboolean {
+            auto* poll = static_cast<Poll*>(data);
+            if (!poll->check()) return G_SOURCE_CONTINUE;
+            active_polls().erase(poll->id);
+            return G_SOURCE_REMOVE;
+        },
+        held, +[](gpointer data) { delete static_cast<Poll*>(data); });
+    active_polls().insert(held->id);
+}
+
+void remove_polls() {
+    for (guint id : std::set<guint>(active_polls())) g_source_remove(id);
+    active_polls().clear();
 }
 
 }  // namespace shelltest

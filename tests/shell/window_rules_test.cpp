@@ -1,4 +1,4 @@
-// The window and the rules its page lives by: size from the spec, title from
+// The window and the rules its page lives by: size from its WindowSpec, title from
 // the page, a secure context on the page's own origin that nothing can
 // navigate away from.
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ namespace {
 using nlohmann::json;
 using shelltest::Harness;
 
-TEST(WindowRules, SizeMinimumSizeAndTitleFollowTheSpecAndThePage) {
+TEST(WindowRules, SizeMinimumSizeAndTitleFollowTheWindowSpecAndThePage) {
     Harness harness(R"(
         await sleep(100);
         await shell.invoke('measure', { step: 'loaded' });
@@ -48,7 +48,7 @@ TEST(WindowRules, SizeMinimumSizeAndTitleFollowTheSpecAndThePage) {
     EXPECT_EQ(seen["loaded"]["min"], json({320, 240}));
     EXPECT_EQ(seen["loaded"]["decorated_by_page"], false);
     EXPECT_EQ(seen["renamed"]["title"], "Renamed by the page");
-    EXPECT_EQ(seen["emptied"]["title"], "Shell Test");  // back to the spec's title
+    EXPECT_EQ(seen["emptied"]["title"], "Shell Test");  // back to the WindowSpec title
 }
 
 TEST(WindowRules, ThePageIsASecureContextLockedToItsOrigin) {

@@ -41,7 +41,7 @@ struct WindowSpec {
     std::string page;    // e.g. "index.html", served from the embedded files
     bool resizable = true;
     bool drag_drop_enabled = true;      // dropped files reach the page as paths
-    bool zoom_hotkeys_enabled = false;  // the web view's own zoom keys
+    bool zoom_hotkeys_enabled = false;  // the web view's own zoom keys; WebKitGTK binds none
     bool incognito = false;             // true: ephemeral web data
 };
 

@@ -61,13 +61,22 @@ std::optional<Launch> receive(int connection, uid_t expected_uid, std::chrono::m
 class Service {
 public:
     struct Forwarded {};
-    using Claim = std::variant<std::unique_ptr<Service>, Forwarded, std::string>;
+    // A running instance holds the lock but did not take the launch.
+    struct Unanswered {
+        std::string message;
+    };
+    using Claim = std::variant<std::unique_ptr<Service>, Forwarded, Unanswered, std::string>;
 
     // Becomes the running instance (a Service that is bound but not yet
-    // accepting), hands launch over to the running instance (Forwarded), or
-    // fails with a text for the user.
-    static Claim claim(std::string_view identifier, const Launch& launch);
-    static Claim claim(const Paths& paths, const Launch& launch);
+    // accepting), hands launch over to the running instance (Forwarded),
+    // finds a running instance that does not answer (Unanswered), or cannot
+    // use the single-instance folder at all (a text for the user).
+    // budget: how long a later launch waits for the running instance, which
+    // may still be building its window.
+    static Claim claim(std::string_view identifier, const Launch& launch,
+                       std::chrono::milliseconds budget = std::chrono::seconds(15));
+    static Claim claim(const Paths& paths, const Launch& launch,
+                       std::chrono::milliseconds budget = std::chrono::seconds(15));
 
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;

@@ -27,6 +27,8 @@ import { copyFragment } from './shaders/copy.frag.js';
 import { transformFragment } from './shaders/transform.frag.js';
 import { checkerFragment } from './shaders/checker.frag.js';
 import { blendFragment } from './shaders/blend.frag.js';
+import { regionBlendFragment } from './shaders/region-blend.frag.js';
+import { regionCheckerFragment } from './shaders/region-checker.frag.js';
 
 const clearColour = new Color();
 
@@ -81,6 +83,23 @@ export class Compositor {
       uOffsetUv: { value: new Vector2(0, 0) },
     });
 
+    // Passes that redraw a small rectangle of the composite run through
+    // scratch targets of about that size, addressed by integer pixels.
+    this.regionBlendMat = passMaterial(regionBlendFragment, {
+      uDst: { value: null },
+      uSrc: { value: null },
+      uOpacity: { value: 1 },
+      uMode: { value: 0 },
+      uDstShift: { value: new Vector2(0, 0) },
+      uDocShift: { value: new Vector2(0, 0) },
+      uDocSize: { value: new Vector2(1, 1) },
+      uOffsetUv: { value: new Vector2(0, 0) },
+      uWholeOffset: { value: true },
+      uOffsetPx: { value: new Vector2(0, 0) },
+    });
+    this.regionCheckerMat = passMaterial(regionCheckerFragment, { uDocShift: { value: new Vector2(0, 0) } });
+    this.regionScratch = [];
+
     this.ping = [];
     this.width = 0;
     this.height = 0;
@@ -100,6 +119,7 @@ export class Compositor {
     this.ping = [this.makeTarget(width, height), this.makeTarget(width, height)];
     this.belowTarget?.dispose();
     this.belowTarget = null;
+    this.#disposeScratch();
     this.memory = { screen: null, below: null };
   }
 
@@ -212,6 +232,78 @@ export class Compositor {
     }
   }
 
+  #disposeScratch() {
+    for (const target of this.regionScratch) target.dispose();
+    this.regionScratch = [];
+  }
+
+  // Two scratch targets of at least w × h whose viewport is w × h.
+  #scratchFor(w, h) {
+    const [first] = this.regionScratch;
+    if (!first || first.width < w || first.height < h) {
+      const round = (v) => Math.ceil(v / 256) * 256;
+      const sw = Math.min(this.width, round(Math.max(w, first?.width ?? 0)));
+      const sh = Math.min(this.height, round(Math.max(h, first?.height ?? 0)));
+      this.#disposeScratch();
+      this.regionScratch = [this.makeTarget(sw, sh), this.makeTarget(sw, sh)];
+    }
+    for (const target of this.regionScratch) target.viewport.set(0, 0, w, h);
+    return this.regionScratch;
+  }
+
+  // Whether a rectangle is small enough, and every source pixel-aligned with
+  // the document, to redraw it through the scratch targets.
+  #regionFits(items, region) {
+    if (region.w * region.h * 4 > this.width * this.height) return false;
+    return items.every((item) => {
+      const image = item.texture?.image;
+      return image && image.width === this.width && image.height === this.height;
+    });
+  }
+
+  // Blends items over the base (or the background) inside region: every
+  // pass but the last writes a scratch target in its own pixels, the last
+  // writes the region of last.
+  #regionChain(items, base, background, last, region) {
+    const passes = items.length + (base ? 0 : 1);
+    const scratch = passes > 1 ? this.#scratchFor(region.w, region.h) : null;
+    const u = this.regionBlendMat.uniforms;
+    let previous = base;
+    let previousLocal = false;
+    for (let n = 1; n <= passes; n++) {
+      const isLast = n === passes;
+      const target = isLast ? last : scratch[n % 2];
+      if (n === 1 && !base) {
+        if (isLast) this.#background(background, last, region);
+        else if (background === 'checker') {
+          this.regionCheckerMat.uniforms.uDocShift.value.set(region.x, region.y);
+          this.renderQuad(this.regionCheckerMat, target);
+        } else if (background === 'white') this.clearTarget(target, 1, 1, 1, 1);
+        else this.clearTarget(target);
+        previous = target;
+        previousLocal = true;
+        continue;
+      }
+      const item = items[n - 1 - (base ? 0 : 1)];
+      u.uDst.value = previous.texture;
+      const shift = isLast ? (previousLocal ? -1 : 0) : previousLocal ? 0 : 1;
+      u.uDstShift.value.set(shift * region.x, shift * region.y);
+      u.uDocShift.value.set(isLast ? 0 : region.x, isLast ? 0 : region.y);
+      u.uSrc.value = item.texture;
+      u.uOpacity.value = item.opacity;
+      u.uMode.value = Number.isInteger(item.mode) ? item.mode : 0;
+      u.uDocSize.value.set(this.width, this.height);
+      u.uWholeOffset.value = Number.isInteger(item.ox) && Number.isInteger(item.oy);
+      u.uOffsetPx.value.set(Math.round(item.ox), -Math.round(item.oy));
+      u.uOffsetUv.value.set(item.ox / this.width, -item.oy / this.height);
+      this.#pass(this.regionBlendMat, target, isLast ? region : null);
+      previous = target;
+      previousLocal = !isLast;
+    }
+    u.uDst.value = null;
+    u.uSrc.value = null;
+  }
+
   composite(layers, options = {}) {
     const background = options.background ?? 'checker';
     const frame = { background, width: this.width, height: this.height, items: stackItems(layers) };
@@ -229,8 +321,11 @@ export class Compositor {
       this.memory.below = rememberComposite(frame, this.writes, this.belowTarget.texture, below);
     }
     const region = plan.region;
-    if (!region || !rectIsEmpty(region)) {
-      this.#blendChain(above, plan.useBelow ? this.belowTarget : null, background, result, region);
+    const base = plan.useBelow ? this.belowTarget : null;
+    if (region && !rectIsEmpty(region) && this.#regionFits(above, region)) {
+      this.#regionChain(above, base, background, result, region);
+    } else if (!region || !rectIsEmpty(region)) {
+      this.#blendChain(above, base, background, result, region);
     }
     this.memory.screen = rememberComposite(frame, this.writes, result.texture);
     return result;
@@ -299,6 +394,7 @@ export class Compositor {
   }
 
   dispose() {
+    this.#disposeScratch();
     for (const target of this.ping) target.dispose();
     this.ping = [];
     this.belowTarget?.dispose();
