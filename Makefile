@@ -47,8 +47,13 @@ test-sanitize:
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	@ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
-bench: build
+# Every benchmark, printing its figures: the pixel core, the core transport
+# in the real web view, MCP round trips, and a stroke through the compositor.
+bench: setup build
 	./$(BUILD_DIR)/core_bench
+	$(XVFB) ./$(BUILD_DIR)/core_transport_bench
+	$(XVFB) node bench/mcp-roundtrip.mjs 300
+	$(XVFB) node bench/stroke-bench.mjs
 
 install: build
 	cmake --install $(BUILD_DIR)

@@ -20,19 +20,17 @@ export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)
 export const programPath = path.join(repoRoot, 'build', 'oxapaint');
 const windowTool = path.join(repoRoot, 'build', 'x11_window_tool');
 
-let fileHome = null;
-
-// The private home of this test file, created on first use and removed when
-// the process ends.
-export function testHome() {
-  if (fileHome) return fileHome;
+// A fresh HOME with its own XDG folders, so that no test reaches the user's
+// running editor or web data, and the environment that points at it (with
+// the display of the test run). remove() deletes it; the program that used
+// it must have ended first.
+export function makeHome() {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'oxapaint-e2e-'));
   for (const folder of ['config', 'data', 'cache', 'run']) fs.mkdirSync(path.join(root, folder), { mode: 0o700 });
-  process.on('exit', () => fs.rmSync(root, { recursive: true, force: true }));
-  const inherited = {};
+  const inherited = { PATH: '/usr/bin:/bin' };
   // The display and its cookie: with HOME elsewhere X would find no cookie.
   for (const name of ['DISPLAY', 'XAUTHORITY', 'PATH']) if (process.env[name]) inherited[name] = process.env[name];
-  fileHome = {
+  return {
     root,
     env: {
       ...inherited,
@@ -43,8 +41,30 @@ export function testHome() {
       XDG_RUNTIME_DIR: path.join(root, 'run'),
       // No session bus under Xvfb: GTK keeps its settings in memory.
       GSETTINGS_BACKEND: 'memory',
+      // A fresh home gains nothing from a shader cache, and the web view's
+      // helper processes would go on writing it after the program ended.
+      MESA_SHADER_CACHE_DISABLE: 'true',
+    },
+    // The web view's helper processes may still write a moment after the
+    // program has gone: what cannot be removed now goes when the tests end.
+    remove: () => {
+      try {
+        fs.rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+      } catch {
+        process.on('exit', () => fs.rmSync(root, { recursive: true, force: true }));
+      }
     },
   };
+}
+
+let fileHome = null;
+
+// The private home of this test file, created on first use and removed when
+// the process ends.
+export function testHome() {
+  if (fileHome) return fileHome;
+  fileHome = makeHome();
+  process.on('exit', () => fs.rmSync(fileHome.root, { recursive: true, force: true }));
   return fileHome;
 }
 

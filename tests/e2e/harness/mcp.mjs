@@ -6,53 +6,16 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
-import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
 
-export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
-export const programPath = path.join(repoRoot, 'build', 'oxapaint');
+import { freePort, makeHome, programPath, repoRoot } from './app.mjs';
+
+export { freePort, makeHome, programPath, repoRoot };
 export const automationTexts = path.join(repoRoot, 'resources', 'automation');
-
-// A fresh HOME with its own XDG folders, so that no test reaches the user's
-// running editor or web data, and the environment that points at it (with
-// the display of the test run). remove() deletes it; the program that used
-// it must have ended first.
-export function makeHome() {
-  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'oxapaint-e2e-'));
-  for (const folder of ['config', 'data', 'cache', 'run']) fs.mkdirSync(path.join(home, folder), { mode: 0o700 });
-  // The display and its cookie: with HOME elsewhere, X finds no cookie of
-  // its own.
-  const display = {};
-  for (const name of ['DISPLAY', 'XAUTHORITY']) if (process.env[name]) display[name] = process.env[name];
-  return {
-    home,
-    env: {
-      PATH: process.env.PATH ?? '/usr/bin:/bin',
-      ...display,
-      HOME: home,
-      XDG_CONFIG_HOME: path.join(home, 'config'),
-      XDG_DATA_HOME: path.join(home, 'data'),
-      XDG_CACHE_HOME: path.join(home, 'cache'),
-      XDG_RUNTIME_DIR: path.join(home, 'run'),
-    },
-    // The web view's helper processes may still write a moment after the
-    // program has gone.
-    remove: () => fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }),
-  };
-}
-
-export async function freePort() {
-  const server = net.createServer();
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const { port } = server.address();
-  await new Promise((resolve) => server.close(resolve));
-  return port;
-}
 
 function newClient() {
   return new Client({ name: 'oxapaint-e2e', version: '1.0.0' });
