@@ -11,6 +11,7 @@ packages=(
   nlohmann-json3-dev libbrotli-dev libwebp-dev libtiff-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  libx11-dev libxtst-dev
   xvfb xauth x11-utils
 )
 
