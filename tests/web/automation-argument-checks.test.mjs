@@ -2,7 +2,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import {
   requireNumber, requireInteger, requirePoints, requireOneOf, layerArgument, requireActiveLayer,
-} from '../../web/src/automation/argumentChecks.js';
+} from '../../web/src/automation/argument-checks.js';
 import { AutomationError } from '../../web/src/automation/errors.js';
 
 // Runs fn and gives its result, or the AutomationError's text.

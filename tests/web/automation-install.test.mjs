@@ -1,7 +1,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { installAutomation } from '../../web/src/automation/installAutomation.js';
-import { COMMAND_NAMES } from '../../web/src/automation/commandNames.js';
+import { installAutomation } from '../../web/src/automation/install-automation.js';
+import { COMMAND_NAMES } from '../../web/src/automation/command-names.js';
 
 const BLEND_MODES = ['Normal', 'Multiply', 'Screen', 'Overlay', 'Darken', 'Lighten', 'Difference',
   'Additive', 'Color Burn', 'Color Dodge', 'Exclusion', 'Negation'];

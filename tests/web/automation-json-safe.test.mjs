@@ -1,6 +1,6 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { jsonSafe } from '../../web/src/automation/jsonSafe.js';
+import { jsonSafe } from '../../web/src/automation/json-safe.js';
 
 test('scalars, functions and errors become JSON values', () => {
   function named() {}

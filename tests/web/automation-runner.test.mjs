@@ -1,6 +1,6 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { createCommandRunner } from '../../web/src/automation/commandRunner.js';
+import { createCommandRunner } from '../../web/src/automation/command-runner.js';
 import { fail } from '../../web/src/automation/errors.js';
 
 const tick = () => new Promise((resolve) => setTimeout(resolve, 0));

@@ -2,7 +2,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import {
   createStateReaders, describeSelection, effectParamName,
-} from '../../web/src/automation/stateDescriptions.js';
+} from '../../web/src/automation/state-descriptions.js';
 
 const BLEND_MODES = ['Normal', 'Multiply', 'Screen', 'Overlay', 'Darken', 'Lighten', 'Difference',
   'Additive', 'Color Burn', 'Color Dodge', 'Exclusion', 'Negation'];

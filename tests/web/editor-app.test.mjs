@@ -1,8 +1,8 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { createApp } from '../../web/src/app/createApp.js';
-import { createRenderScheduler } from '../../web/src/app/renderScheduler.js';
-import { createStatusMessages } from '../../web/src/app/statusBar.js';
+import { createApp } from '../../web/src/app/create-app.js';
+import { createRenderScheduler } from '../../web/src/app/render-scheduler.js';
+import { createStatusMessages } from '../../web/src/app/status-bar.js';
 
 function fakeElement() {
   return { value: '', textContent: '', style: {} };

@@ -1,6 +1,6 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { newDocument, replaceDocument } from '../../web/src/document/documentLifecycle.js';
+import { newDocument, replaceDocument } from '../../web/src/document/document-lifecycle.js';
 
 function setup() {
   const log = [];

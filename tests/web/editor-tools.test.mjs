@@ -1,6 +1,6 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { ToolManager } from '../../web/src/tools/ToolManager.js';
+import { ToolManager } from '../../web/src/tools/tool-manager.js';
 
 // The document is 1024 × 704, shown at half size with its top-left corner
 // at client (100, 50).

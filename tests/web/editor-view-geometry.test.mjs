@@ -1,6 +1,6 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { clampZoom, fitZoom, overlayPlacement, zoomLayout } from '../../web/src/app/viewGeometry.js';
+import { clampZoom, fitZoom, overlayPlacement, zoomLayout } from '../../web/src/app/view-geometry.js';
 
 const STAGE = { innerLeft: 60, innerTop: 30, innerWidth: 1000, innerHeight: 700, outerWidth: 1000, outerHeight: 700 };
 

@@ -8,11 +8,11 @@ import { History } from '../engine/history.js';
 import { HistoryPanel } from '../panels/history-panel.js';
 import { blendModes } from '../engine/blend-modes.js';
 import { invoke } from '../platform/shell.js';
-import { installAutomation } from '../automation/installAutomation.js';
-import { ToolManager } from '../tools/ToolManager.js';
-import { createApp } from './createApp.js';
-import { installContextLossHandler } from './gpuContextLoss.js';
-import { createToolControls } from './toolControls.js';
+import { installAutomation } from '../automation/install-automation.js';
+import { ToolManager } from '../tools/tool-manager.js';
+import { createApp } from './create-app.js';
+import { installContextLossHandler } from './gpu-context-loss.js';
+import { createToolControls } from './tool-controls.js';
 
 export const START_WIDTH = 1024;
 export const START_HEIGHT = 704;

@@ -41,4 +41,4 @@ export function parseColour(value, makeContext = defaultContext) {
   return { r: pair(0), g: pair(1), b: pair(2), a: digits.length === 8 ? pair(3) : null };
 }
 
-export { colourHex } from '../app/colourText.js';
+export { colourHex } from '../app/colour-text.js';

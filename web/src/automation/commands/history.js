@@ -1,5 +1,5 @@
 // history: list, undo, redo or jump to an entry of the undo timeline.
-import { requireInteger, requireOneOf } from '../argumentChecks.js';
+import { requireInteger, requireOneOf } from '../argument-checks.js';
 
 export function historyCommand({ app }) {
   return (args) => {

@@ -1,10 +1,10 @@
 // Installs the automation registry on the running editor and publishes its
 // two entry points: window.__oxapaint for scripts in the page and, in the
 // desktop shell, window.__oxapaintAutomation for the native bridge.
-import { buildCommandTable } from './commandTable.js';
-import { COMMAND_NAMES } from './commandNames.js';
-import { createCommandRunner } from './commandRunner.js';
-import { createStateReaders } from './stateDescriptions.js';
+import { buildCommandTable } from './command-table.js';
+import { COMMAND_NAMES } from './command-names.js';
+import { createCommandRunner } from './command-runner.js';
+import { createStateReaders } from './state-descriptions.js';
 
 // platform: {invoke (native command call), desktop (true inside the desktop
 // shell), blendModes, global (the window), log}.

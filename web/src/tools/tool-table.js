@@ -1,7 +1,7 @@
 // The tools the manager builds, in the order of the tool ids. Each entry
 // makes one tool instance for the application object and the manager; the
 // other tool ids get their entries as their tools are built.
-import { StrokeTool } from './StrokeTool.js';
+import { StrokeTool } from './stroke-tool.js';
 
 export const toolTable = [
   { id: 'brush', make: (app, manager) => new StrokeTool(app, manager, { erase: false, chalk: false }) },

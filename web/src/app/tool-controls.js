@@ -1,6 +1,6 @@
 // Choosing the current tool and the brush size from the page: the tool-bar
 // buttons, the status hint, the overlay's cursor and the size control.
-import { toolHints } from '../data/toolHints.js';
+import { toolHints } from '../data/tool-hints.js';
 
 const BRUSH_SIZE_MIN = 1;
 const BRUSH_SIZE_MAX = 250;

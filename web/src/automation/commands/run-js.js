@@ -1,7 +1,7 @@
 // run_js: runs the given text as the body of an async function of
 // (app, hooks, call) in the page and answers what it returned.
 import { fail } from '../errors.js';
-import { jsonSafe } from '../jsonSafe.js';
+import { jsonSafe } from '../json-safe.js';
 
 const AsyncFunction = Object.getPrototypeOf(async () => {}).constructor;
 

@@ -1,6 +1,6 @@
 // The document view on the page: zoom, the canvas's place in the scrolling
 // stage and the tool overlay over its visible part.
-import { clampZoom, fitZoom, overlayPlacement, zoomLayout } from './viewGeometry.js';
+import { clampZoom, fitZoom, overlayPlacement, zoomLayout } from './view-geometry.js';
 
 // elements: {stage, stageContent, docWrapper, glCanvas, overlay, statusZoom}.
 export function createDocumentView(app, elements, win = window) {

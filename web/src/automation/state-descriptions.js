@@ -1,9 +1,9 @@
 // What automation reports about the editor: the short summary sent with
 // every reply and the full snapshot of get_state. Both read the live
 // application object at the moment they are called.
-import { colourHex } from '../app/colourText.js';
-import { effectCatalog } from '../data/effectCatalog.js';
-import { TOOL_IDS } from '../data/toolIds.js';
+import { colourHex } from '../app/colour-text.js';
+import { effectCatalog } from '../data/effect-catalog.js';
+import { TOOL_IDS } from '../data/tool-ids.js';
 import { VERSION_LABEL } from '../data/version.js';
 
 const CURSOR_SIZE_NAMES = { 1: 'normal', 2: 'large', 3: 'extra-large' };

@@ -1,11 +1,11 @@
 // The editor's application object: the document, the tool options and the
 // components, which every component receives and reaches the others through.
-import { newDocument, onDocumentResized, replaceDocument } from '../document/documentLifecycle.js';
-import { colourHex, colourRgbText } from './colourText.js';
-import { createDocumentView } from './documentView.js';
-import { createRenderScheduler } from './renderScheduler.js';
-import { createStatusMessages, statusPositionText } from './statusBar.js';
-import { defaultToolOptions } from './toolOptions.js';
+import { newDocument, onDocumentResized, replaceDocument } from '../document/document-lifecycle.js';
+import { colourHex, colourRgbText } from './colour-text.js';
+import { createDocumentView } from './document-view.js';
+import { createRenderScheduler } from './render-scheduler.js';
+import { createStatusMessages, statusPositionText } from './status-bar.js';
+import { defaultToolOptions } from './tool-options.js';
 
 // page: the elements looked up at start-up and the page services
 // {byId, glCanvas, overlay, stage, stageContent, docWrapper, statusMsg,

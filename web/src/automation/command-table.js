@@ -1,9 +1,9 @@
 // The registry's command bodies by name, in table order. Commands whose
 // parts of the editor are not built yet have no body and answer as unknown.
-import { COMMAND_NAMES } from './commandNames.js';
-import { getStateCommand } from './commands/getState.js';
+import { COMMAND_NAMES } from './command-names.js';
+import { getStateCommand } from './commands/get-state.js';
 import { historyCommand } from './commands/history.js';
-import { runJsCommand } from './commands/runJs.js';
+import { runJsCommand } from './commands/run-js.js';
 
 const BUILDERS = {
   get_state: getStateCommand,

@@ -1,9 +1,9 @@
 // Turns pointer input on the overlay canvas into tool calls: routes every
 // press, move and release to the current tool, maps pointer positions to
 // document pixels and owns the overlay on which tools draw their guides.
-import { documentPoint, overlayTransform } from '../app/viewGeometry.js';
-import { TOOL_IDS } from '../data/toolIds.js';
-import { toolTable } from './toolTable.js';
+import { documentPoint, overlayTransform } from '../app/view-geometry.js';
+import { TOOL_IDS } from '../data/tool-ids.js';
+import { toolTable } from './tool-table.js';
 
 export class ToolManager {
   // glCanvas: the document canvas whose on-screen rectangle maps pointers.
