@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   libx11-dev libxtst-dev
   xvfb xauth x11-utils
+  xdotool openbox wmctrl xclip desktop-file-utils shared-mime-info python3-pil
 )
 
 missing=()
