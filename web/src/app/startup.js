@@ -13,6 +13,7 @@ import { ToolManager } from '../tools/tool-manager.js';
 import { createApp } from './create-app.js';
 import { installContextLossHandler } from './gpu-context-loss.js';
 import { createToolControls } from './tool-controls.js';
+import { openAIHelp } from '../panels/ai-help/open-ai-help.js';
 
 export const START_WIDTH = 1024;
 export const START_HEIGHT = 704;
@@ -71,9 +72,13 @@ export function startEditor(doc = document, win = window) {
   // 24. The view follows the stage's scrolling and size.
   installViewHandlers();
 
+  // The AI-help panel is loaded on first use with what it needs from here.
+  const showAIHelp = () => openAIHelp({ invoke, isDesktop: Boolean(win.__oxaShell), applyMnemonic: app.applyMnemonic });
+  app.showAIHelp = showAIHelp;
+
   // 26. The automation registry, which reports that the page is ready.
   const hooks = {
-    actions: {},
+    actions: { 'ai-help': showAIHelp },
     selectTool: toolControls.selectTool,
     currentTool: toolControls.currentTool,
     openFile: null,
