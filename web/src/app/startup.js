@@ -13,7 +13,7 @@ import { ToolManager } from '../tools/tool-manager.js';
 import { createApp } from './create-app.js';
 import { installContextLossHandler } from './gpu-context-loss.js';
 import { createToolControls } from './tool-controls.js';
-import { openAIHelp } from '../panels/ai-help/open-ai-help.js';
+import { loadAIHelpPanel, openAIHelp } from '../panels/ai-help/open-ai-help.js';
 
 export const START_WIDTH = 1024;
 export const START_HEIGHT = 704;
@@ -75,6 +75,7 @@ export function startEditor(doc = document, win = window) {
   // The AI-help panel is loaded on first use with what it needs from here.
   const showAIHelp = () => openAIHelp({ invoke, isDesktop: Boolean(win.__oxaShell), applyMnemonic: app.applyMnemonic });
   app.showAIHelp = showAIHelp;
+  app.loadAIHelpPanel = loadAIHelpPanel;
 
   // 26. The automation registry, which reports that the page is ready.
   const hooks = {

@@ -2,8 +2,13 @@
 // fetched on first use only.
 let panelModule = null;
 
+// The panel's module, fetched once.
+export function loadAIHelpPanel() {
+  panelModule ??= import('./ai-help-panel.js');
+  return panelModule;
+}
+
 // deps: {invoke, isDesktop, applyMnemonic}.
 export function openAIHelp(deps) {
-  panelModule ??= import('./ai-help-panel.js');
-  return panelModule.then((panel) => panel.showAIHelp(deps));
+  return loadAIHelpPanel().then((panel) => panel.showAIHelp(deps));
 }
