@@ -131,3 +131,33 @@ test('the AI-help panel shows the error of a taken port', async (t) => {
   assert.match(shown.status, /^Could not change local access: .+/);
   assert.equal(shown.checked, false);
 });
+
+test('a copy reaches the X clipboard as PNG and records its baseline; a PNG from another program reads back', async (t) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'oxapaint-clip-'));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const { client } = await connectStdio(t);
+  const copied = await runJs(client, `const clip = { x: 5, y: 6, w: 2, h: 1, mask: null,
+      straight: new Uint8ClampedArray([255, 0, 0, 255, 0, 0, 255, 255]) };
+    const written = await app.systemClipboard.copied(clip);
+    return { written, baseline: await app.systemClipboard.baseline, revision: app.systemClipboard.revision };`);
+  assert.equal(copied.written, true);
+  assert.equal(copied.revision, 1);
+  assert.equal(copied.baseline, `2x1:${createHash('sha256').update(Buffer.from([255, 0, 0, 255, 0, 0, 255, 255])).digest('hex')}`);
+
+  const png = spawnSync('xclip', ['-selection', 'clipboard', '-t', 'image/png', '-o'], { maxBuffer: 1 << 20 });
+  assert.equal(png.status, 0);
+  const file = path.join(folder, 'read.png');
+  fs.writeFileSync(file, png.stdout);
+  const pixels = spawnSync('/usr/bin/python3', ['-c',
+    'import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert("RGBA"); print(im.size, list(im.getdata()))', file],
+  { encoding: 'utf8' });
+  assert.equal(pixels.stdout.trim(), '(2, 1) [(255, 0, 0, 255), (0, 0, 255, 255)]');
+
+  const other = writeImage(folder, 'other.png', `import sys
+from PIL import Image
+Image.new('RGBA', (3, 1), (1, 2, 3, 255)).save(sys.argv[1])`);
+  await ownClipboard(t, other, 'image/png');
+  const read = await runJs(client, `const clip = await app.systemClipboard.readClip();
+    return { x: clip.x, y: clip.y, w: clip.w, h: clip.h, mask: clip.mask, straight: [...clip.straight] };`);
+  assert.deepEqual(read, { x: 0, y: 0, w: 3, h: 1, mask: null, straight: [1, 2, 3, 255, 1, 2, 3, 255, 1, 2, 3, 255] });
+});

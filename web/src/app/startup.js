@@ -14,6 +14,8 @@ import { createApp } from './create-app.js';
 import { installContextLossHandler } from './gpu-context-loss.js';
 import { createToolControls } from './tool-controls.js';
 import { loadAIHelpPanel, openAIHelp } from '../panels/ai-help/open-ai-help.js';
+import { SystemClipboard } from '../clipboard/system-clipboard.js';
+import { decodeClipboardBlob, readSystemClipboard, writeClipboardPng } from '../clipboard/browser-clipboard.js';
 
 export const START_WIDTH = 1024;
 export const START_HEIGHT = 704;
@@ -71,6 +73,14 @@ export function startEditor(doc = document, win = window) {
 
   // 24. The view follows the stage's scrolling and size.
   installViewHandlers();
+
+  // The desktop clipboard: every copy is written there as PNG.
+  app.clipboard = null;
+  app.systemClipboard = new SystemClipboard({
+    read: () => readSystemClipboard(invoke, win),
+    decode: (blob) => decodeClipboardBlob(blob, doc),
+    write: (clip) => writeClipboardPng(clip, win),
+  });
 
   // The AI-help panel is loaded on first use with what it needs from here.
   const showAIHelp = () => openAIHelp({ invoke, isDesktop: Boolean(win.__oxaShell), applyMnemonic: app.applyMnemonic });
