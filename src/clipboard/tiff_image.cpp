@@ -211,6 +211,30 @@ bool read_converted(TIFF* tif, RgbaImage& image) {
     return true;
 }
 
+// No coder packs more than this many raw bytes into one stored byte (LZW's
+// longest code expands to 4096 bytes).
+constexpr std::uint64_t kMaxCompressionRatio = 4096;
+
+// Whether the stored strips or tiles, all inside the file, can hold the
+// pixels the tags declare, so a few bytes cannot make the reader allocate
+// an image's worth of memory before the data runs out.
+bool data_can_hold_pixels(TIFF* tif, std::uint64_t pixels, std::uint64_t file_size) {
+    std::uint16_t bits = 1, samples = 1, compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const std::uint32_t striles = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    std::uint64_t stored = 0;
+    for (std::uint32_t i = 0; i < striles; ++i) {
+        const std::uint64_t offset = TIFFGetStrileOffset(tif, i);
+        const std::uint64_t count = TIFFGetStrileByteCount(tif, i);
+        if (offset > file_size || count > file_size - offset) return false;
+        stored += count;
+    }
+    const std::uint64_t raw = (pixels * samples * bits + 7) / 8;
+    return compression == COMPRESSION_NONE ? stored >= raw : stored * kMaxCompressionRatio >= raw;
+}
+
 }  // namespace
 
 std::optional<RgbaImage> decode_tiff(std::span<const std::uint8_t> bytes) {
@@ -226,6 +250,7 @@ std::optional<RgbaImage> decode_tiff(std::span<const std::uint8_t> bytes) {
     // The size check comes before any pixel buffer exists.
     const std::uint64_t pixels = static_cast<std::uint64_t>(width) * height;
     if (pixels < 1 || pixels > kMaxClipboardPixels) return std::nullopt;
+    if (!data_can_hold_pixels(tif.get(), pixels, bytes.size())) return std::nullopt;
 
     RgbaImage image;
     image.width = width;

@@ -97,11 +97,16 @@ TEST(TiffImage, RefusesBrokenOrEmptyFiles) {
     }
 }
 
-TEST(TiffImage, HugeDeclaredSizeIsRefusedWithoutAllocatingIt) {
-    const std::string file = tiff_fixtures::declared_grey_tiff(100000, 100000, 16);
-    largest_allocation = 0;
-    EXPECT_FALSE(decode(file));
-    EXPECT_LT(largest_allocation.load(), std::size_t{1} << 20);
+TEST(TiffImage, DeclaredSizesBeyondTheLimitOrTheDataAreRefusedWithoutAllocatingThem) {
+    // 100000 x 100000 is past the pixel limit; 4000 x 4000 is within it but
+    // its 16 stored bytes cannot hold it.
+    for (const auto& [width, height] : {std::pair{100000u, 100000u}, std::pair{4000u, 4000u}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const std::string file = tiff_fixtures::declared_grey_tiff(width, height, 16);
+        largest_allocation = 0;
+        EXPECT_FALSE(decode(file));
+        EXPECT_LT(largest_allocation.load(), std::size_t{1} << 20);
+    }
 }
 
 TEST(TiffImage, PixelLimitIsEightThousandSquare) {
