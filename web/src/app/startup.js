@@ -13,6 +13,7 @@ import { ToolManager } from '../tools/tool-manager.js';
 import { createApp } from './create-app.js';
 import { installContextLossHandler } from './gpu-context-loss.js';
 import { createToolControls } from './tool-controls.js';
+import { installSelection, installSelectionBadge } from './selection-state.js';
 
 export const START_WIDTH = 1024;
 export const START_HEIGHT = 704;
@@ -43,6 +44,7 @@ export function startEditor(doc = document, win = window) {
 
   // 2. The application object.
   const { app, installViewHandlers } = createApp(page, { Layer });
+  installSelection(app, page);
 
   // 3-5. Compositor, brush engine, history.
   app.compositor = new Compositor(page.glCanvas, START_WIDTH, START_HEIGHT);
@@ -62,6 +64,9 @@ export function startEditor(doc = document, win = window) {
   // 12-13.
   win.__app = app;
   installContextLossHandler(page.glCanvas, page.statusDoc, win);
+
+  // 18. The selection badge.
+  installSelectionBadge(app, page);
 
   // 21. Tool hints and tool-bar buttons; the brush is selected.
   const toolControls = createToolControls(app, doc, page.overlay);
