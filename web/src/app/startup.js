@@ -6,6 +6,8 @@ import { Layer } from '../engine/layer.js';
 import { BrushEngine } from '../engine/brush-engine.js';
 import { History } from '../engine/history.js';
 import { HistoryPanel } from '../panels/history-panel.js';
+import { EffectRunner } from '../engine/effect-runner.js';
+import { EffectsDialog } from '../panels/effects-dialog.js';
 import { blendModes } from '../engine/blend-modes.js';
 import { invoke } from '../platform/shell.js';
 import { installAutomation } from '../automation/install-automation.js';
@@ -52,8 +54,14 @@ export function startEditor(doc = document, win = window) {
   app.history = new History(app.compositor, { documentLayers: () => app.layers });
   app.history.onDocumentRestore = () => app.onDocumentResized();
 
+  // 6. The effect runner.
+  app.effects = new EffectRunner(app.compositor);
+
   // 8. The history panel.
   app.historyPanel = new HistoryPanel(app);
+
+  // 9. The effect dialog.
+  app.effectsDialog = new EffectsDialog(app, { doc, win });
 
   // 10. The tool manager on the overlay; its current tool is the brush.
   app.toolManager = new ToolManager(app, page.overlay, { glCanvas: page.glCanvas, win });

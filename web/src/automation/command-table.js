@@ -1,11 +1,13 @@
 // The registry's command bodies by name, in table order. Commands whose
 // parts of the editor are not built yet have no body and answer as unknown.
 import { COMMAND_NAMES } from './command-names.js';
+import { applyEffectCommand } from './commands/apply-effect.js';
 import { getStateCommand } from './commands/get-state.js';
 import { historyCommand } from './commands/history.js';
 import { runJsCommand } from './commands/run-js.js';
 
 const BUILDERS = {
+  apply_effect: applyEffectCommand,
   get_state: getStateCommand,
   history: historyCommand,
   run_js: runJsCommand,
