@@ -6,6 +6,9 @@ import { Layer } from '../engine/layer.js';
 import { BrushEngine } from '../engine/brush-engine.js';
 import { History } from '../engine/history.js';
 import { HistoryPanel } from '../panels/history-panel.js';
+import { LayersPanel } from '../panels/layers-panel.js';
+import { documentActions } from '../document/document-actions.js';
+import { selectionMaskTexture } from '../core/client.js';
 import { blendModes } from '../engine/blend-modes.js';
 import { invoke } from '../platform/shell.js';
 import { installAutomation } from '../automation/install-automation.js';
@@ -42,13 +45,16 @@ export function startEditor(doc = document, win = window) {
   const page = lookUpPage(doc, win);
 
   // 2. The application object.
-  const { app, installViewHandlers } = createApp(page, { Layer });
+  const { app, installViewHandlers } = createApp(page, { Layer, selectionMaskTexture });
 
   // 3-5. Compositor, brush engine, history.
   app.compositor = new Compositor(page.glCanvas, START_WIDTH, START_HEIGHT);
   app.brushEngine = new BrushEngine(app.compositor);
   app.history = new History(app.compositor, { documentLayers: () => app.layers });
   app.history.onDocumentRestore = () => app.onDocumentResized();
+
+  // 7. The layers panel.
+  app.layersPanel = new LayersPanel(app, doc, win);
 
   // 8. The history panel.
   app.historyPanel = new HistoryPanel(app);
@@ -73,7 +79,7 @@ export function startEditor(doc = document, win = window) {
 
   // 26. The automation registry, which reports that the page is ready.
   const hooks = {
-    actions: {},
+    actions: documentActions(app),
     selectTool: toolControls.selectTool,
     currentTool: toolControls.currentTool,
     openFile: null,
