@@ -8,6 +8,9 @@ import { History } from '../engine/history.js';
 import { HistoryPanel } from '../panels/history-panel.js';
 import { EffectRunner } from '../engine/effect-runner.js';
 import { EffectsDialog } from '../panels/effects-dialog.js';
+import { LayersPanel } from '../panels/layers-panel.js';
+import { documentActions } from '../document/document-actions.js';
+import { selectionMaskTexture } from '../core/client.js';
 import { blendModes } from '../engine/blend-modes.js';
 import { invoke } from '../platform/shell.js';
 import { installAutomation } from '../automation/install-automation.js';
@@ -45,7 +48,7 @@ export function startEditor(doc = document, win = window) {
   const page = lookUpPage(doc, win);
 
   // 2. The application object.
-  const { app, installViewHandlers } = createApp(page, { Layer });
+  const { app, installViewHandlers } = createApp(page, { Layer, selectionMaskTexture });
   installSelection(app, page);
 
   // 3-5. Compositor, brush engine, history.
@@ -56,6 +59,9 @@ export function startEditor(doc = document, win = window) {
 
   // 6. The effect runner.
   app.effects = new EffectRunner(app.compositor);
+
+  // 7. The layers panel.
+  app.layersPanel = new LayersPanel(app, doc, win);
 
   // 8. The history panel.
   app.historyPanel = new HistoryPanel(app);
@@ -86,7 +92,7 @@ export function startEditor(doc = document, win = window) {
 
   // 26. The automation registry, which reports that the page is ready.
   const hooks = {
-    actions: {},
+    actions: documentActions(app),
     selectTool: toolControls.selectTool,
     currentTool: toolControls.currentTool,
     openFile: null,

@@ -4,16 +4,22 @@ import { COMMAND_NAMES } from './command-names.js';
 import { applyEffectCommand } from './commands/apply-effect.js';
 import { getStateCommand } from './commands/get-state.js';
 import { historyCommand } from './commands/history.js';
+import { layerCommand } from './commands/layer.js';
+import { newDocumentCommand } from './commands/new-document.js';
 import { runJsCommand } from './commands/run-js.js';
+import { transformCommand } from './commands/transform.js';
 
 const BUILDERS = {
   apply_effect: applyEffectCommand,
   get_state: getStateCommand,
+  new_document: newDocumentCommand,
+  layer: layerCommand,
+  transform: transformCommand,
   history: historyCommand,
   run_js: runJsCommand,
 };
 
-// shared: {app, hooks, readers} handed to every command builder.
+// shared: {app, hooks, readers, blendModes} handed to every command builder.
 export function buildCommandTable(shared) {
   const table = new Map();
   for (const name of COMMAND_NAMES) {
