@@ -3,11 +3,13 @@
 import { COMMAND_NAMES } from './command-names.js';
 import { getStateCommand } from './commands/get-state.js';
 import { historyCommand } from './commands/history.js';
+import { pressKeyCommand } from './commands/press-key.js';
 import { runJsCommand } from './commands/run-js.js';
 
 const BUILDERS = {
   get_state: getStateCommand,
   history: historyCommand,
+  press_key: pressKeyCommand,
   run_js: runJsCommand,
 };
 
