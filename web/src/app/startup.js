@@ -9,7 +9,6 @@ import { HistoryPanel } from '../panels/history-panel.js';
 import { EffectRunner } from '../engine/effect-runner.js';
 import { EffectsDialog } from '../panels/effects-dialog.js';
 import { LayersPanel } from '../panels/layers-panel.js';
-import { documentActions } from '../document/document-actions.js';
 import { selectionMaskTexture } from '../core/client.js';
 import { blendModes } from '../engine/blend-modes.js';
 import { invoke } from '../platform/shell.js';
@@ -19,6 +18,15 @@ import { createApp } from './create-app.js';
 import { installContextLossHandler } from './gpu-context-loss.js';
 import { createToolControls } from './tool-controls.js';
 import { installSelection, installSelectionBadge } from './selection-state.js';
+import { effectCatalog } from '../data/effect-catalog.js';
+import { createActionRunner, createActionTable, FAILURE_PREFIX } from '../actions/action-table.js';
+import { wiredOperations } from '../actions/wired-operations.js';
+import { installMenuBar } from '../menus/menu-bar.js';
+import { isMacPlatform } from '../menus/shortcut-labels.js';
+import { installMenuKeyboard } from '../keyboard/menu-keyboard.js';
+import { applyMnemonic, installDialogMnemonics } from '../keyboard/mnemonics.js';
+import { installWindowKeys } from '../keyboard/window-keys.js';
+import { errorText } from './error-text.js';
 
 export const START_WIDTH = 1024;
 export const START_HEIGHT = 704;
@@ -79,7 +87,30 @@ export function startEditor(doc = document, win = window) {
   win.__app = app;
   installContextLossHandler(page.glCanvas, page.statusDoc, win);
 
-  // 18. The selection badge.
+  // 14. Menus: opening, switching and closing, the blend-mode list, the
+  // effect entries, the menu keys and the dialogs' access letters.
+  const mac = isMacPlatform(win.navigator.platform);
+  const reportFailure = (error) => app.toast(FAILURE_PREFIX + errorText(error));
+  const menuBar = installMenuBar({ doc, win, app, blendModes, effectCatalog, reportFailure });
+  installMenuKeyboard({ doc, win, menuBar, mac });
+  installDialogMnemonics(doc, win);
+  // What the separately loaded AI-help panel uses of the page's scripts.
+  win.__oxapaintPage = Object.freeze({ invoke, isDesktop: Boolean(win.__oxaShell), applyMnemonic });
+
+  // 17. The action table; every element with a data-action runs its action.
+  const actions = createActionTable({ app, doc, operations: wiredOperations(app) });
+  const runAction = createActionRunner({ actions, closeMenus: menuBar.closeMenus, toast: (text) => app.toast(text) });
+  for (const element of doc.querySelectorAll('[data-action]')) {
+    element.addEventListener('click', () => runAction(element.dataset.action));
+  }
+
+  // 18. The menu bar's undo and redo buttons run their actions directly,
+  // without the failure notice of a menu entry; the selection badge.
+  for (const [id, action] of [['menubar-undo', 'undo'], ['menubar-redo', 'redo']]) {
+    doc.getElementById(id)?.addEventListener('click', () => {
+      Promise.resolve().then(() => actions[action]()).catch((error) => console.error(action, error));
+    });
+  }
   installSelectionBadge(app, page);
 
   // 21. Tool hints and tool-bar buttons; the brush is selected.
@@ -87,12 +118,10 @@ export function startEditor(doc = document, win = window) {
   toolControls.installToolBar();
   toolControls.selectTool('brush');
 
-  // 24. The view follows the stage's scrolling and size.
-  installViewHandlers();
-
-  // 26. The automation registry, which reports that the page is ready.
+  // The page functions that the keys and automation (as its hooks) reach;
+  // both look them up at every use.
   const hooks = {
-    actions: documentActions(app),
+    actions,
     selectTool: toolControls.selectTool,
     currentTool: toolControls.currentTool,
     openFile: null,
@@ -101,6 +130,20 @@ export function startEditor(doc = document, win = window) {
     cursorScale: null,
     setBrushSize: toolControls.setBrushSize,
   };
+
+  // 24. The view follows the stage's scrolling and size.
+  installViewHandlers();
+
+  // 25. The keyboard. WebKitGTK raises no paste event over the page's
+  // non-editable content, so Ctrl+V runs the paste action itself.
+  installWindowKeys({
+    doc, win, app, controls: hooks, runAction,
+    closeMenus: menuBar.closeMenus,
+    isMenuOpen: () => menuBar.openMenu() !== null,
+    pasteByKey: true,
+  });
+
+  // 26. The automation registry, which reports that the page is ready.
   installAutomation(app, hooks, { invoke, desktop: Boolean(win.__oxaShell), blendModes });
 
   return app;

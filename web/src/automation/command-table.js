@@ -6,6 +6,7 @@ import { getStateCommand } from './commands/get-state.js';
 import { historyCommand } from './commands/history.js';
 import { layerCommand } from './commands/layer.js';
 import { newDocumentCommand } from './commands/new-document.js';
+import { pressKeyCommand } from './commands/press-key.js';
 import { runJsCommand } from './commands/run-js.js';
 import { transformCommand } from './commands/transform.js';
 
@@ -16,6 +17,7 @@ const BUILDERS = {
   layer: layerCommand,
   transform: transformCommand,
   history: historyCommand,
+  press_key: pressKeyCommand,
   run_js: runJsCommand,
 };
 
