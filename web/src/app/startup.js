@@ -7,12 +7,17 @@ import { BrushEngine } from '../engine/brush-engine.js';
 import { History } from '../engine/history.js';
 import { HistoryPanel } from '../panels/history-panel.js';
 import { blendModes } from '../engine/blend-modes.js';
-import { invoke } from '../platform/shell.js';
+import { getCurrentWindow, invoke, listen } from '../platform/shell.js';
 import { installAutomation } from '../automation/install-automation.js';
 import { ToolManager } from '../tools/tool-manager.js';
 import { createApp } from './create-app.js';
 import { installContextLossHandler } from './gpu-context-loss.js';
 import { createToolControls } from './tool-controls.js';
+import { createDocumentFiles } from '../files/document-files.js';
+import { createNativeFiles } from '../files/native-files.js';
+import { askDiscardChanges } from '../files/discard-question.js';
+import { installDropHandlers } from '../files/drop-handlers.js';
+import { installOpenFilesBridge } from '../files/open-files-bridge.js';
 
 export const START_WIDTH = 1024;
 export const START_HEIGHT = 704;
@@ -59,6 +64,15 @@ export function startEditor(doc = document, win = window) {
   // 11. The start-up document.
   app.newDocument(START_WIDTH, START_HEIGHT);
 
+  // Opening, importing, saving and exporting.
+  const native = createNativeFiles(invoke);
+  app.files = createDocumentFiles(app, {
+    native,
+    Layer,
+    setTitle: page.setTitle,
+    askDiscard: () => askDiscardChanges(doc),
+  });
+
   // 12-13.
   win.__app = app;
   installContextLossHandler(page.glCanvas, page.statusDoc, win);
@@ -73,16 +87,30 @@ export function startEditor(doc = document, win = window) {
 
   // 26. The automation registry, which reports that the page is ready.
   const hooks = {
-    actions: {},
+    actions: { ...app.files.actions },
     selectTool: toolControls.selectTool,
     currentTool: toolControls.currentTool,
-    openFile: null,
-    importFile: null,
+    openFile: app.files.openFile,
+    importFile: app.files.importFile,
+    files: app.files,
     setCursorScale: null,
     cursorScale: null,
     setBrushSize: toolControls.setBrushSize,
   };
-  installAutomation(app, hooks, { invoke, desktop: Boolean(win.__oxaShell), blendModes });
+  const automation = installAutomation(app, hooks, { invoke, desktop: Boolean(win.__oxaShell), blendModes });
+
+  // 27. Files dropped into the page.
+  installDropHandlers(win, { openRequestedFiles: app.files.openRequestedFiles, reportError: app.files.reportOpenError });
+
+  // 28. The open-files bridge. Its first drain, of the files named at
+  // launch, is the automation queue's first job, so an agent's commands
+  // see the opened file rather than the start-up document.
+  if (win.__oxaShell) {
+    const handlers = { openPaths: app.files.openPaths, reportError: app.files.reportOpenError };
+    const platform = { listen, onDragDropEvent: getCurrentWindow().onDragDropEvent, takeOpenFiles: native.takeOpenFiles };
+    automation.enqueue(() => installOpenFilesBridge(handlers, platform))
+      .catch((error) => app.toast(`File opening unavailable: ${error?.message ?? String(error)}`));
+  }
 
   return app;
 }

@@ -2,16 +2,20 @@
 // parts of the editor are not built yet have no body and answer as unknown.
 import { COMMAND_NAMES } from './command-names.js';
 import { getStateCommand } from './commands/get-state.js';
+import { exportCommand } from './commands/export.js';
 import { historyCommand } from './commands/history.js';
+import { openImageCommand } from './commands/open-image.js';
 import { runJsCommand } from './commands/run-js.js';
 
 const BUILDERS = {
   get_state: getStateCommand,
+  open_image: openImageCommand,
+  export: exportCommand,
   history: historyCommand,
   run_js: runJsCommand,
 };
 
-// shared: {app, hooks, readers} handed to every command builder.
+// shared: {app, hooks, readers, platform: {invoke, desktop}} handed to every command builder.
 export function buildCommandTable(shared) {
   const table = new Map();
   for (const name of COMMAND_NAMES) {
