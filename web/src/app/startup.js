@@ -11,7 +11,7 @@ import { EffectsDialog } from '../panels/effects-dialog.js';
 import { LayersPanel } from '../panels/layers-panel.js';
 import { selectionMaskTexture } from '../core/client.js';
 import { blendModes } from '../engine/blend-modes.js';
-import { invoke } from '../platform/shell.js';
+import { getCurrentWindow, invoke, listen } from '../platform/shell.js';
 import { installAutomation } from '../automation/install-automation.js';
 import { ToolManager } from '../tools/tool-manager.js';
 import { createApp } from './create-app.js';
@@ -27,6 +27,11 @@ import { installMenuKeyboard } from '../keyboard/menu-keyboard.js';
 import { applyMnemonic, installDialogMnemonics } from '../keyboard/mnemonics.js';
 import { installWindowKeys } from '../keyboard/window-keys.js';
 import { errorText } from './error-text.js';
+import { createDocumentFiles } from '../files/document-files.js';
+import { createNativeFiles } from '../files/native-files.js';
+import { askDiscardChanges } from '../files/discard-question.js';
+import { installDropHandlers } from '../files/drop-handlers.js';
+import { installOpenFilesBridge } from '../files/open-files-bridge.js';
 
 export const START_WIDTH = 1024;
 export const START_HEIGHT = 704;
@@ -83,6 +88,15 @@ export function startEditor(doc = document, win = window) {
   // 11. The start-up document.
   app.newDocument(START_WIDTH, START_HEIGHT);
 
+  // Opening, importing, saving and exporting.
+  const native = createNativeFiles(invoke);
+  app.files = createDocumentFiles(app, {
+    native,
+    Layer,
+    setTitle: page.setTitle,
+    askDiscard: () => askDiscardChanges(doc),
+  });
+
   // 12-13.
   win.__app = app;
   installContextLossHandler(page.glCanvas, page.statusDoc, win);
@@ -98,7 +112,9 @@ export function startEditor(doc = document, win = window) {
   win.__oxapaintPage = Object.freeze({ invoke, isDesktop: Boolean(win.__oxaShell), applyMnemonic });
 
   // 17. The action table; every element with a data-action runs its action.
-  const actions = createActionTable({ app, doc, operations: wiredOperations(app) });
+  const actions = createActionTable({
+    app, doc, operations: wiredOperations(app, { pickImageFile: (projects) => native.pickImageFile(projects) }),
+  });
   const runAction = createActionRunner({ actions, closeMenus: menuBar.closeMenus, toast: (text) => app.toast(text) });
   for (const element of doc.querySelectorAll('[data-action]')) {
     element.addEventListener('click', () => runAction(element.dataset.action));
@@ -124,8 +140,9 @@ export function startEditor(doc = document, win = window) {
     actions,
     selectTool: toolControls.selectTool,
     currentTool: toolControls.currentTool,
-    openFile: null,
-    importFile: null,
+    openFile: app.files.openFile,
+    importFile: app.files.importFile,
+    files: app.files,
     setCursorScale: null,
     cursorScale: null,
     setBrushSize: toolControls.setBrushSize,
@@ -144,7 +161,20 @@ export function startEditor(doc = document, win = window) {
   });
 
   // 26. The automation registry, which reports that the page is ready.
-  installAutomation(app, hooks, { invoke, desktop: Boolean(win.__oxaShell), blendModes });
+  const automation = installAutomation(app, hooks, { invoke, desktop: Boolean(win.__oxaShell), blendModes });
+
+  // 27. Files dropped into the page.
+  installDropHandlers(win, { openRequestedFiles: app.files.openRequestedFiles, reportError: app.files.reportOpenError });
+
+  // 28. The open-files bridge. Its first drain, of the files named at
+  // launch, is the automation queue's first job, so an agent's commands
+  // see the opened file rather than the start-up document.
+  if (win.__oxaShell) {
+    const handlers = { openPaths: app.files.openPaths, reportError: app.files.reportOpenError };
+    const platform = { listen, onDragDropEvent: getCurrentWindow().onDragDropEvent, takeOpenFiles: native.takeOpenFiles };
+    automation.enqueue(() => installOpenFilesBridge(handlers, platform))
+      .catch((error) => app.toast(`File opening unavailable: ${error?.message ?? String(error)}`));
+  }
 
   return app;
 }
