@@ -13,6 +13,10 @@ import { ToolManager } from '../tools/tool-manager.js';
 import { createApp } from './create-app.js';
 import { installContextLossHandler } from './gpu-context-loss.js';
 import { createToolControls } from './tool-controls.js';
+import { getCurrentWindow } from '../platform/shell.js';
+import {
+  installDocumentDialogs, installExit, installInfoDialogs, installUpdateAndDonation,
+} from '../dialogs/install-dialogs.js';
 
 export const START_WIDTH = 1024;
 export const START_HEIGHT = 704;
@@ -62,6 +66,24 @@ export function startEditor(doc = document, win = window) {
   // 12-13.
   win.__app = app;
   installContextLossHandler(page.glCanvas, page.statusDoc, win);
+
+  // 16. The update check and the donation opener.
+  const dialogs = installUpdateAndDonation(app, { doc, invoke });
+
+  // 17. The exit guard: every close request of the window asks first.
+  dialogs.exitApp = installExit(app, {
+    doc,
+    window: getCurrentWindow(),
+    files: () => app.files ?? {},
+    clipboard: () => app.clipboardFlows ?? {},
+  });
+
+  // 18. The About and Revision History dialogs.
+  Object.assign(dialogs, installInfoDialogs(doc));
+
+  // 19. The New image, Resize image and Canvas size dialogs.
+  Object.assign(dialogs, installDocumentDialogs(app, doc));
+  app.dialogs = dialogs;
 
   // 21. Tool hints and tool-bar buttons; the brush is selected.
   const toolControls = createToolControls(app, doc, page.overlay);
