@@ -17,6 +17,7 @@ import { getCurrentWindow } from '../platform/shell.js';
 import {
   installDocumentDialogs, installExit, installInfoDialogs, installUpdateAndDonation,
 } from '../dialogs/install-dialogs.js';
+import { installSelection, installSelectionBadge } from './selection-state.js';
 
 export const START_WIDTH = 1024;
 export const START_HEIGHT = 704;
@@ -47,6 +48,7 @@ export function startEditor(doc = document, win = window) {
 
   // 2. The application object.
   const { app, installViewHandlers } = createApp(page, { Layer });
+  installSelection(app, page);
 
   // 3-5. Compositor, brush engine, history.
   app.compositor = new Compositor(page.glCanvas, START_WIDTH, START_HEIGHT);
@@ -78,7 +80,8 @@ export function startEditor(doc = document, win = window) {
     clipboard: () => app.clipboardFlows ?? {},
   });
 
-  // 18. The About and Revision History dialogs.
+  // 18. The selection badge, and the About and Revision History dialogs.
+  installSelectionBadge(app, page);
   Object.assign(dialogs, installInfoDialogs(doc));
 
   // 19. The New image, Resize image and Canvas size dialogs.
