@@ -17,6 +17,10 @@ import { ToolManager } from '../tools/tool-manager.js';
 import { createApp } from './create-app.js';
 import { installContextLossHandler } from './gpu-context-loss.js';
 import { createToolControls } from './tool-controls.js';
+import { getCurrentWindow } from '../platform/shell.js';
+import {
+  installDocumentDialogs, installExit, installInfoDialogs, installUpdateAndDonation,
+} from '../dialogs/install-dialogs.js';
 import { installSelection, installSelectionBadge } from './selection-state.js';
 import { effectCatalog } from '../data/effect-catalog.js';
 import { createActionRunner, createActionTable, FAILURE_PREFIX } from '../actions/action-table.js';
@@ -111,9 +115,23 @@ export function startEditor(doc = document, win = window) {
   // What the separately loaded AI-help panel uses of the page's scripts.
   win.__oxapaintPage = Object.freeze({ invoke, isDesktop: Boolean(win.__oxaShell), applyMnemonic });
 
+  // 16. The update check and the donation opener.
+  const dialogs = installUpdateAndDonation(app, { doc, invoke });
+
+  // 17. The exit guard: every close request of the window asks first.
+  dialogs.exitApp = installExit(app, {
+    doc,
+    window: getCurrentWindow(),
+    files: () => app.files ?? {},
+    isPasting: () => Boolean(app._pastePending),
+  });
+
   // 17. The action table; every element with a data-action runs its action.
   const actions = createActionTable({
-    app, doc, operations: wiredOperations(app, { pickImageFile: (projects) => native.pickImageFile(projects) }),
+    app, doc, operations: wiredOperations(app, {
+      ...dialogs,
+      pickImageFile: (projects) => native.pickImageFile(projects),
+    }),
   });
   const runAction = createActionRunner({ actions, closeMenus: menuBar.closeMenus, toast: (text) => app.toast(text) });
   for (const element of doc.querySelectorAll('[data-action]')) {
@@ -121,13 +139,19 @@ export function startEditor(doc = document, win = window) {
   }
 
   // 18. The menu bar's undo and redo buttons run their actions directly,
-  // without the failure notice of a menu entry; the selection badge.
+  // without the failure notice of a menu entry; the selection badge; the About and
+  // Revision History dialogs.
   for (const [id, action] of [['menubar-undo', 'undo'], ['menubar-redo', 'redo']]) {
     doc.getElementById(id)?.addEventListener('click', () => {
       Promise.resolve().then(() => actions[action]()).catch((error) => console.error(action, error));
     });
   }
   installSelectionBadge(app, page);
+  installInfoDialogs(doc);
+
+  // 19. The New image, Resize image and Canvas size dialogs.
+  installDocumentDialogs(app, doc);
+  app.dialogs = dialogs;
 
   // 21. Tool hints and tool-bar buttons; the brush is selected.
   const toolControls = createToolControls(app, doc, page.overlay);
