@@ -17,7 +17,6 @@ import { ToolManager } from '../tools/tool-manager.js';
 import { createApp } from './create-app.js';
 import { installContextLossHandler } from './gpu-context-loss.js';
 import { createToolControls } from './tool-controls.js';
-import { getCurrentWindow } from '../platform/shell.js';
 import {
   installDocumentDialogs, installExit, installInfoDialogs, installUpdateAndDonation,
 } from '../dialogs/install-dialogs.js';
