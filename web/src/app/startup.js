@@ -17,7 +17,6 @@ import { ToolManager } from '../tools/tool-manager.js';
 import { createApp } from './create-app.js';
 import { installContextLossHandler } from './gpu-context-loss.js';
 import { createToolControls } from './tool-controls.js';
-import { getCurrentWindow } from '../platform/shell.js';
 import {
   installDocumentDialogs, installExit, installInfoDialogs, installUpdateAndDonation,
 } from '../dialogs/install-dialogs.js';
@@ -84,7 +83,7 @@ export function startEditor(doc = document, win = window) {
   app.historyPanel = new HistoryPanel(app);
 
   // 9. The effect dialog.
-  app.effectsDialog = new EffectsDialog(app, { doc, win });
+  app.effectsDialog = new EffectsDialog(app, { doc, win, applyMnemonic });
 
   // 10. The tool manager on the overlay; its current tool is the brush.
   app.toolManager = new ToolManager(app, page.overlay, { glCanvas: page.glCanvas, win });
