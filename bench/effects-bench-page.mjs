@@ -35,21 +35,22 @@ function time(fn) {
   return best;
 }
 try {
-  const copyMs = time(() => c.blit(layer.target.texture, out));
+  // The copy pass is timed next to each radius: on a busy machine the two
+  // figures of one row share the same conditions.
   const rows = [];
   for (const radius of radii) {
+    const copyMs = time(() => c.blit(layer.target.texture, out));
     const wholeMs = time(() => runner.run(layer, blur, { uRadius: radius }, out, null));
-    const u = runner.material(blur).uniforms;
-    const pairedTaps = u.uPairCount.value + 1;
+    const pairedTaps = Math.ceil(Math.ceil(radius) / 2) + 1;
     const selection = { x: size / 2 - 256, y: size / 2 - 256, w: 512, h: 512, mask: null, source: 'rect' };
     const rectMs = time(() => runner.run(layer, blur, { uRadius: radius }, out, selection));
     const mask = new Uint8Array(512 * 512);
     for (let i = 0; i < mask.length; i++) mask[i] = ((i >> 9) + (i & 511)) % 3 === 0 ? 1 : 0;
     const masked = { ...selection, mask, source: 'lasso' };
     const maskedMs = time(() => runner.run(layer, blur, { uRadius: radius }, out, masked));
-    rows.push({ radius, pairedTaps, reads: 2 * pairedTaps - 1, passMs: wholeMs / 2, wholeMs, rectMs, maskedMs });
+    rows.push({ radius, copyMs, pairedTaps, reads: 2 * pairedTaps - 1, passMs: wholeMs / 2, wholeMs, rectMs, maskedMs });
   }
-  return { size, renderer, copyMs, materials: runner.materials.size, rows };
+  return { size, renderer, materials: runner.materials.size, rows };
 } finally {
   out.dispose();
   layer.dispose();

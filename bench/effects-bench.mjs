@@ -17,12 +17,11 @@ const editor = await startEditor();
 try {
   const blur = await editor.runJs(blurPassBody({ size, radii: [8, 64], repeat }), 1_800_000);
   console.log(`Gaussian blur on ${blur.size}×${blur.size} (${blur.renderer}), fastest of ${repeat}`);
-  console.log(`  one full-size copy pass: ${blur.copyMs.toFixed(1)} ms`);
   for (const r of blur.rows) {
-    const copies = r.passMs / blur.copyMs;
+    const copies = r.passMs / r.copyMs;
     const budget = 1.5 * r.pairedTaps;
     console.log(
-      `  radius ${r.radius}: ${r.pairedTaps} paired taps (${r.reads} reads) a pixel; one pass ${r.passMs.toFixed(1)} ms = ` +
+      `  radius ${r.radius}: one full-size copy pass ${r.copyMs.toFixed(1)} ms; ${r.pairedTaps} paired taps (${r.reads} reads) a pixel; one pass ${r.passMs.toFixed(1)} ms = ` +
         `${copies.toFixed(2)} copy passes (target ≤ ${budget.toFixed(1)}: ${copies <= budget ? 'met' : 'MISSED'}); ` +
         `both passes ${r.wholeMs.toFixed(0)} ms; inside a 512×512 rectangle ${r.rectMs.toFixed(0)} ms, ` +
         `inside a 512×512 mask ${r.maskedMs.toFixed(0)} ms`,
