@@ -102,8 +102,8 @@ const selectionSetup = (selection, id, values) => `
   scratch.dispose();
   const selection = ${JSON.stringify(selection)};
   if (selection.mask) selection.mask = new Uint8Array(selection.mask);
-  app.selection = { ...selection, outline: [] };
-  return true;
+  app.setSelection(selection);
+  return app.selection !== null;
 `;
 const selectionCheck = `
   const { before, whole } = window.__filterCase;
@@ -146,7 +146,7 @@ test('inside a selection only the selected pixels change, exactly as the whole-l
 });
 
 test('apply_effect finds effects and parameters by id, name and label, and reports each bad argument', async () => {
-  await editor.page('app.newDocument(16, 16); app.selection = null; return true;');
+  await editor.tool('new_document', { width: 16, height: 16 });
   const steps = [
     [{ effect: 'Gaussian Blur', params: { radius: 2 } }, { effect: 'gaussian-blur', applied_to: 'layer' }],
     [{ effect: 'gaussian blur', params: { 'radius (px)': '1.5' } }, { effect: 'gaussian-blur', applied_to: 'layer' }],
@@ -184,7 +184,7 @@ const dialogSetup = `
   const top = new Layer(app.compositor, 'Top');
   app.layers.push(top);
   app.activeIndex = 0;
-  app.selection = null;
+  app.setSelection(null);
   window.__effectOf = (radius, source = window.__dialogCase.original) => {
     const probe = new Layer(app.compositor, 'probe', 40, 32);
     app.compositor.writePixels(probe.target, source);
@@ -229,11 +229,11 @@ test('the dialog previews in the layer; Cancel leaves layer and history alone, A
   const opened = await state(`
     rest.title = document.getElementById('effect-title').textContent;
     rest.rows = [...document.querySelectorAll('#effect-params .effect-row')].map((row) =>
-      [row.querySelector('.effect-caption').textContent, row.dataset.mnemonic, row.querySelector('output').textContent]);
+      [row.querySelector('.effect-caption').textContent, row.dataset.mnemonic, row.querySelector('u')?.textContent, row.querySelector('output').textContent]);
     rest.previewIsDefault = window.__same(app.compositor.readPixels(app.layers[0].previewTarget), window.__effectOf(8));`);
   assert.deepEqual([opened.open, opened.basePreview, opened.previewIsDefault], [true, true, true]);
   assert.equal(opened.title, 'Gaussian Blur');
-  assert.deepEqual(opened.rows, [['Radius (px)', 'r', '8']]);
+  assert.deepEqual(opened.rows, [['Radius (px)', 'r', 'R', '8']]);
 
   await editor.page(`window.__slide(3); window.__click('effect-cancel'); return true;`);
   const cancelled = await state();
@@ -243,6 +243,14 @@ test('the dialog previews in the layer; Cancel leaves layer and history alone, A
   await editor.page(`app.effectsDialog.openEffect('gaussian-blur'); window.__slide(2.5); window.__click('effect-apply'); return true;`);
   const applied = await state(`rest.blurred = baseIs(2.5);`);
   assert.deepEqual(applied, { open: false, entries: ['Gaussian Blur…'], basePreview: false, topPreview: false, baseUnchanged: false, blurred: true });
+
+  // Alt with the access letters: e focuses the cell slider, a applies.
+  await editor.page(`app.effectsDialog.openEffect('pixelate'); return true;`);
+  await editor.tool('press_key', { key: 'e', alt: true });
+  const focused = await editor.page(`return document.activeElement?.dataset?.key ?? null;`);
+  assert.equal(focused, 'uCell');
+  await editor.tool('press_key', { key: 'a', alt: true });
+  assert.deepEqual((await state()).entries, ['Gaussian Blur…', 'Pixelate…']);
 });
 
 test('slider input is previewed once a frame with the latest value', async () => {
@@ -269,7 +277,9 @@ test('slider input is previewed once a frame with the latest value', async () =>
 test('Apply and Cancel act on the previewed layer even when automation changed the editor meanwhile', async () => {
   // The active layer changes while the dialog is open.
   await editor.page(`${FILTER_PRELUDE}${dialogSetup}`);
-  await editor.page(`app.effectsDialog.openEffect('gaussian-blur'); window.__slide(4); app.activeIndex = 1; window.__click('effect-apply'); return true;`);
+  await editor.page(`app.effectsDialog.openEffect('gaussian-blur'); window.__slide(4); return true;`);
+  assert.equal((await editor.tool('layer', { action: 'select', index: 1 })).layers[1].active, true);
+  await editor.page(`window.__click('effect-apply'); return true;`);
   const switched = await state(`rest.blurred = baseIs(4); rest.topClear = app.compositor.readPixels(app.layers[1].target).every((v) => v === 0);`);
   assert.deepEqual(switched, {
     open: false, entries: ['Gaussian Blur…'], basePreview: false, topPreview: false, baseUnchanged: false, blurred: true, topClear: true,
@@ -307,7 +317,7 @@ test('Apply and Cancel act on the previewed layer even when automation changed t
     app.toast = (text) => { toasts.push(text); return toast(text); };
     try {
       app.effectsDialog.openEffect('gaussian-blur');
-      app.newDocument(30, 20);
+      await call('new_document', { width: 30, height: 20 });
       window.__click('effect-apply');
       return { toasts, entries: app.history.timeline().entries, open: document.getElementById('effect-dialog').open };
     } finally { app.toast = toast; }`);
@@ -325,10 +335,10 @@ test('effects without parameters apply at once with their notice', async () => {
     try {
       app.effectsDialog.openEffect('invert');
       const inverted = Array.from(app.compositor.readPixels(app.activeLayer().target).slice(0, 4));
-      app.selection = { x: 2, y: 2, w: 3, h: 3, mask: null, source: 'rect', outline: [] };
+      app.setSelection({ x: 2, y: 2, w: 3, h: 3, mask: null, source: 'rect' });
       app.effectsDialog.openEffect('sepia');
       return { toasts, inverted, entries: app.history.timeline().entries, open: document.getElementById('effect-dialog').open };
-    } finally { app.toast = toast; app.selection = null; }`);
+    } finally { app.toast = toast; app.setSelection(null); }`);
   assert.deepEqual(result, {
     toasts: ['Effect applied', 'Effect applied inside the selection'],
     inverted: [0, 0, 0, 255],

@@ -85,7 +85,7 @@ export function startEditor(doc = document, win = window) {
   app.historyPanel = new HistoryPanel(app);
 
   // 9. The effect dialog.
-  app.effectsDialog = new EffectsDialog(app, { doc, win });
+  app.effectsDialog = new EffectsDialog(app, { doc, win, applyMnemonic });
 
   // 10. The tool manager on the overlay; its current tool is the brush.
   app.toolManager = new ToolManager(app, page.overlay, { glCanvas: page.glCanvas, win });

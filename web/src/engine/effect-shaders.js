@@ -1,6 +1,6 @@
 // Each effect's shader by effect id, with the uniforms it needs beyond its
 // parameters and the step that derives them from the parameter values.
-import { gaussianTaps, blurReach } from './gaussian-kernel.js';
+import { gaussianTaps, blurReach, MAX_BLUR_PAIRS } from './gaussian-kernel.js';
 import { brightnessContrastFragment } from './shaders/brightness-contrast.frag.js';
 import { hueSaturationFragment } from './shaders/hue-saturation.frag.js';
 import { gaussianBlurFragment } from './shaders/gaussian-blur.frag.js';
@@ -10,23 +10,25 @@ import { grayscaleFragment } from './shaders/grayscale.frag.js';
 import { sepiaFragment } from './shaders/sepia.frag.js';
 
 function blurUniforms() {
-  const taps = gaussianTaps(0);
   return {
-    uCentreWeight: { value: taps.centre },
-    uPairCount: { value: taps.count },
-    uPairOffsets: { value: taps.offsets },
-    uPairWeights: { value: taps.weights },
+    uCentreWeight: { value: 1 },
+    uQuadCount: { value: 0 },
+    uPairs: { value: new Float32Array(MAX_BLUR_PAIRS * 2) },
   };
 }
 
-// Rewrites the tap arrays in place for the radius now set.
+// Packs the taps for the radius now set, two pairs a vec4; a pair left
+// over in the last vec4 has weight 0.
 function prepareBlur(u) {
-  const taps = gaussianTaps(u.uRadius.value, {
-    offsets: u.uPairOffsets.value,
-    weights: u.uPairWeights.value,
-  });
+  const taps = gaussianTaps(u.uRadius.value);
+  const packed = u.uPairs.value;
+  packed.fill(0);
+  for (let i = 0; i < taps.count; i++) {
+    packed[i * 2] = taps.offsets[i];
+    packed[i * 2 + 1] = taps.weights[i];
+  }
   u.uCentreWeight.value = taps.centre;
-  u.uPairCount.value = taps.count;
+  u.uQuadCount.value = Math.ceil(taps.count / 2);
 }
 
 export const effectShaders = Object.freeze({
