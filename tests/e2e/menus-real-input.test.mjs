@@ -44,7 +44,6 @@ test('real keys in the real window', async (t) => {
   const desktop = await startDesktop(t);
   const port = await freePort();
   const app = startApp({ args: [`--mcp-http=${port}`], env: { DISPLAY: desktop.display, XAUTHORITY: '' }, t });
-  await app.waitForWindow();
   const client = await waitFor(async () => {
     const candidate = new Client({ name: 'real-keys-e2e', version: '1.0.0' });
     try {
