@@ -54,6 +54,7 @@ bench: setup build
 	$(XVFB) ./$(BUILD_DIR)/core_transport_bench
 	$(XVFB) node bench/mcp-roundtrip.mjs 300
 	$(XVFB) node bench/stroke-bench.mjs
+	$(XVFB) node bench/project-file-bench.mjs
 
 install: build
 	cmake --install $(BUILD_DIR)

@@ -5,7 +5,7 @@ import { largestTextureSide, readProject, writeProject } from './project-file.js
 import { isOpenableName, isProjectName, nativeFileInfo, suggestedSaveName } from './file-names.js';
 import { decodeImageFile, drawOpenedImage } from './image-decoding.js';
 import { encodeCanvas, flatCanvas } from './image-output.js';
-import { readStraightImage } from './straight-image.js';
+import { readStraightImage, straightTopDown } from './straight-image.js';
 
 const errorText = (error) => (error && typeof error.message === 'string' ? error.message : String(error));
 
@@ -227,7 +227,7 @@ export function createDocumentFiles(app, deps) {
   return {
     openFile, importFile, saveDocument, openRequestedFiles, openFromUser, openPaths, reportOpenError,
     isPlainImageDocument, chooseSaveTarget, exportImage, writeToTarget, actions, options,
-    readProject, writeProject: buildProject,
+    readProject, writeProject: buildProject, pixels: { straightTopDown },
     isSaving: () => saving,
   };
 }
