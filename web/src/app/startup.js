@@ -6,6 +6,10 @@ import { Layer } from '../engine/layer.js';
 import { BrushEngine } from '../engine/brush-engine.js';
 import { History } from '../engine/history.js';
 import { HistoryPanel } from '../panels/history-panel.js';
+import { EffectRunner } from '../engine/effect-runner.js';
+import { EffectsDialog } from '../panels/effects-dialog.js';
+import { LayersPanel } from '../panels/layers-panel.js';
+import { selectionMaskTexture } from '../core/client.js';
 import { blendModes } from '../engine/blend-modes.js';
 import { getCurrentWindow, invoke, listen } from '../platform/shell.js';
 import { installAutomation } from '../automation/install-automation.js';
@@ -13,6 +17,19 @@ import { ToolManager } from '../tools/tool-manager.js';
 import { createApp } from './create-app.js';
 import { installContextLossHandler } from './gpu-context-loss.js';
 import { createToolControls } from './tool-controls.js';
+import {
+  installDocumentDialogs, installExit, installInfoDialogs, installUpdateAndDonation,
+} from '../dialogs/install-dialogs.js';
+import { installSelection, installSelectionBadge } from './selection-state.js';
+import { effectCatalog } from '../data/effect-catalog.js';
+import { createActionRunner, createActionTable, FAILURE_PREFIX } from '../actions/action-table.js';
+import { wiredOperations } from '../actions/wired-operations.js';
+import { installMenuBar } from '../menus/menu-bar.js';
+import { isMacPlatform } from '../menus/shortcut-labels.js';
+import { installMenuKeyboard } from '../keyboard/menu-keyboard.js';
+import { applyMnemonic, installDialogMnemonics } from '../keyboard/mnemonics.js';
+import { installWindowKeys } from '../keyboard/window-keys.js';
+import { errorText } from './error-text.js';
 import { createDocumentFiles } from '../files/document-files.js';
 import { createNativeFiles } from '../files/native-files.js';
 import { askDiscardChanges } from '../files/discard-question.js';
@@ -47,7 +64,8 @@ export function startEditor(doc = document, win = window) {
   const page = lookUpPage(doc, win);
 
   // 2. The application object.
-  const { app, installViewHandlers } = createApp(page, { Layer });
+  const { app, installViewHandlers } = createApp(page, { Layer, selectionMaskTexture });
+  installSelection(app, page);
 
   // 3-5. Compositor, brush engine, history.
   app.compositor = new Compositor(page.glCanvas, START_WIDTH, START_HEIGHT);
@@ -55,8 +73,17 @@ export function startEditor(doc = document, win = window) {
   app.history = new History(app.compositor, { documentLayers: () => app.layers });
   app.history.onDocumentRestore = () => app.onDocumentResized();
 
+  // 6. The effect runner.
+  app.effects = new EffectRunner(app.compositor);
+
+  // 7. The layers panel.
+  app.layersPanel = new LayersPanel(app, doc, win);
+
   // 8. The history panel.
   app.historyPanel = new HistoryPanel(app);
+
+  // 9. The effect dialog.
+  app.effectsDialog = new EffectsDialog(app, { doc, win });
 
   // 10. The tool manager on the overlay; its current tool is the brush.
   app.toolManager = new ToolManager(app, page.overlay, { glCanvas: page.glCanvas, win });
@@ -77,17 +104,63 @@ export function startEditor(doc = document, win = window) {
   win.__app = app;
   installContextLossHandler(page.glCanvas, page.statusDoc, win);
 
+  // 14. Menus: opening, switching and closing, the blend-mode list, the
+  // effect entries, the menu keys and the dialogs' access letters.
+  const mac = isMacPlatform(win.navigator.platform);
+  const reportFailure = (error) => app.toast(FAILURE_PREFIX + errorText(error));
+  const menuBar = installMenuBar({ doc, win, app, blendModes, effectCatalog, reportFailure });
+  installMenuKeyboard({ doc, win, menuBar, mac });
+  installDialogMnemonics(doc, win);
+  // What the separately loaded AI-help panel uses of the page's scripts.
+  win.__oxapaintPage = Object.freeze({ invoke, isDesktop: Boolean(win.__oxaShell), applyMnemonic });
+
+  // 16. The update check and the donation opener.
+  const dialogs = installUpdateAndDonation(app, { doc, invoke });
+
+  // 17. The exit guard: every close request of the window asks first.
+  dialogs.exitApp = installExit(app, {
+    doc,
+    window: getCurrentWindow(),
+    files: () => app.files ?? {},
+    isPasting: () => Boolean(app._pastePending),
+  });
+
+  // 17. The action table; every element with a data-action runs its action.
+  const actions = createActionTable({
+    app, doc, operations: wiredOperations(app, {
+      ...dialogs,
+      pickImageFile: (projects) => native.pickImageFile(projects),
+    }),
+  });
+  const runAction = createActionRunner({ actions, closeMenus: menuBar.closeMenus, toast: (text) => app.toast(text) });
+  for (const element of doc.querySelectorAll('[data-action]')) {
+    element.addEventListener('click', () => runAction(element.dataset.action));
+  }
+
+  // 18. The menu bar's undo and redo buttons run their actions directly,
+  // without the failure notice of a menu entry; the selection badge; the About and
+  // Revision History dialogs.
+  for (const [id, action] of [['menubar-undo', 'undo'], ['menubar-redo', 'redo']]) {
+    doc.getElementById(id)?.addEventListener('click', () => {
+      Promise.resolve().then(() => actions[action]()).catch((error) => console.error(action, error));
+    });
+  }
+  installSelectionBadge(app, page);
+  installInfoDialogs(doc);
+
+  // 19. The New image, Resize image and Canvas size dialogs.
+  installDocumentDialogs(app, doc);
+  app.dialogs = dialogs;
+
   // 21. Tool hints and tool-bar buttons; the brush is selected.
   const toolControls = createToolControls(app, doc, page.overlay);
   toolControls.installToolBar();
   toolControls.selectTool('brush');
 
-  // 24. The view follows the stage's scrolling and size.
-  installViewHandlers();
-
-  // 26. The automation registry, which reports that the page is ready.
+  // The page functions that the keys and automation (as its hooks) reach;
+  // both look them up at every use.
   const hooks = {
-    actions: { ...app.files.actions },
+    actions,
     selectTool: toolControls.selectTool,
     currentTool: toolControls.currentTool,
     openFile: app.files.openFile,
@@ -97,6 +170,20 @@ export function startEditor(doc = document, win = window) {
     cursorScale: null,
     setBrushSize: toolControls.setBrushSize,
   };
+
+  // 24. The view follows the stage's scrolling and size.
+  installViewHandlers();
+
+  // 25. The keyboard. WebKitGTK raises no paste event over the page's
+  // non-editable content, so Ctrl+V runs the paste action itself.
+  installWindowKeys({
+    doc, win, app, controls: hooks, runAction,
+    closeMenus: menuBar.closeMenus,
+    isMenuOpen: () => menuBar.openMenu() !== null,
+    pasteByKey: true,
+  });
+
+  // 26. The automation registry, which reports that the page is ready.
   const automation = installAutomation(app, hooks, { invoke, desktop: Boolean(win.__oxaShell), blendModes });
 
   // 27. Files dropped into the page.

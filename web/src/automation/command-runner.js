@@ -2,12 +2,8 @@
 // outcome into an AutomationReply. A call made from inside a running
 // command (the `call` a run_js body receives) runs at once inside that
 // command instead of queuing behind it, which would wait for itself.
+import { errorText } from '../app/error-text.js';
 import { AutomationError } from './errors.js';
-
-function errorText(error) {
-  if (error && typeof error.message === 'string' && error.message !== '') return error.message;
-  return String(error);
-}
 
 // commands: Map of name -> async (args, context) => value.
 // summary: () => StateSummary, taken after each successful command.

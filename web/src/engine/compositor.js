@@ -11,14 +11,11 @@ import {
   Color,
   Matrix3,
   Vector2,
-  DataTexture,
-  RGBAFormat,
-  UnsignedByteType,
   NearestFilter,
-  NoColorSpace,
   LinearSRGBColorSpace,
 } from 'three';
 import { createRenderTarget } from './render-target.js';
+import { byteTexture } from './byte-texture.js';
 import { passMaterial } from './materials.js';
 import { TargetWrites } from './target-writes.js';
 import { stackItems, planComposite, rememberComposite } from './composite-plan.js';
@@ -348,14 +345,7 @@ export class Compositor {
     if (!bytes || bytes.length !== expected) {
       throw new RangeError(`writePixels needs exactly ${expected} bytes, got ${bytes ? bytes.length : 0}`);
     }
-    const texture = new DataTexture(bytes, target.width, target.height, RGBAFormat, UnsignedByteType);
-    texture.minFilter = NearestFilter;
-    texture.magFilter = NearestFilter;
-    texture.generateMipmaps = false;
-    texture.flipY = false;
-    texture.premultiplyAlpha = false;
-    texture.colorSpace = NoColorSpace;
-    texture.needsUpdate = true;
+    const texture = byteTexture(bytes, target.width, target.height, NearestFilter);
     try {
       this.blit(texture, target);
     } finally {
