@@ -200,6 +200,11 @@ export function createDocumentFiles(app, deps) {
     await openFile(file);
   }
 
+  // For the user's own New: true when the document may be replaced.
+  async function confirmReplace() {
+    return !app.history.dirty || askDiscard();
+  }
+
   // The open-files bridge's handlers.
   async function openPaths(paths) {
     if (paths.length !== 1) {
@@ -225,7 +230,7 @@ export function createDocumentFiles(app, deps) {
   };
 
   return {
-    openFile, importFile, saveDocument, openRequestedFiles, openFromUser, openPaths, reportOpenError,
+    openFile, importFile, saveDocument, openRequestedFiles, openFromUser, confirmReplace, openPaths, reportOpenError,
     isPlainImageDocument, chooseSaveTarget, exportImage, writeToTarget, actions, options,
     readProject, writeProject: buildProject, pixels: { straightTopDown },
     isSaving: () => saving,
