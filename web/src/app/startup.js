@@ -35,6 +35,8 @@ import { createNativeFiles } from '../files/native-files.js';
 import { askDiscardChanges } from '../files/discard-question.js';
 import { installDropHandlers } from '../files/drop-handlers.js';
 import { installOpenFilesBridge } from '../files/open-files-bridge.js';
+import { createRecentFiles, reopenRecentFile } from '../files/recent-files.js';
+import { createRecentList, recentSubmenu } from '../menus/recent-submenu.js';
 
 export const START_WIDTH = 1024;
 export const START_HEIGHT = 704;
@@ -91,13 +93,17 @@ export function startEditor(doc = document, win = window) {
   // 11. The start-up document.
   app.newDocument(START_WIDTH, START_HEIGHT);
 
-  // Opening, importing, saving and exporting.
+  // Opening, importing, saving and exporting; the files they open and save
+  // are remembered for File → Recent, whose list the menus draw (step 14).
   const native = createNativeFiles(invoke);
+  const recentFiles = createRecentFiles();
+  let renderRecentList = async () => {};
   app.files = createDocumentFiles(app, {
     native,
     Layer,
     setTitle: page.setTitle,
     askDiscard: () => askDiscardChanges(doc),
+    recent: { add: recentFiles.addRecentFile, render: () => renderRecentList() },
   });
 
   // 12-13.
@@ -111,6 +117,18 @@ export function startEditor(doc = document, win = window) {
   const menuBar = installMenuBar({ doc, win, app, blendModes, effectCatalog, reportFailure });
   installMenuKeyboard({ doc, win, menuBar, mac });
   installDialogMnemonics(doc, win);
+  renderRecentList = createRecentList({
+    doc,
+    listRecentFiles: recentFiles.listRecentFiles,
+    reopenRecentFile: (entry) => reopenRecentFile(entry, native),
+    openFile: app.files.openFromUser,
+    closeMenus: menuBar.closeMenus,
+    reportError: app.files.reportOpenError,
+  });
+  menuBar.setRecentFlyout(recentSubmenu(renderRecentList, menuBar.closeMenus, { doc, win }));
+
+  // 15. The recent-files list.
+  renderRecentList();
   // What the separately loaded AI-help panel uses of the page's scripts.
   win.__oxapaintPage = Object.freeze({ invoke, isDesktop: Boolean(win.__oxaShell), applyMnemonic });
 
@@ -166,6 +184,7 @@ export function startEditor(doc = document, win = window) {
     openFile: app.files.openFile,
     importFile: app.files.importFile,
     files: app.files,
+    listRecentFiles: recentFiles.listRecentFiles,
     setCursorScale: null,
     cursorScale: null,
     setBrushSize: toolControls.setBrushSize,
