@@ -244,3 +244,34 @@ test('importing a project asks for Open; a project opens with its layers', async
     return [document.title, app.layers.length, app.compositor.width, app.documentSession.file, app.history.dirty];`);
   assert.deepEqual(opened, ['picture.oxap — Oxa Paint', 1, 3, null, false]);
 });
+
+test('a changed document asks before a dropped file replaces it; Cancel keeps it, "Open image" opens', async () => {
+  const png = fs.readFileSync(photo).toString('base64');
+  const result = await page(`
+    app.newDocument(64, 48);
+    app.history.markDirty();
+    const file = new File([Uint8Array.fromBase64(${JSON.stringify(png)})], 'dropped.png');
+    const answer = async (value) => {
+      const opening = app.files.openRequestedFiles([file]);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      const dialog = document.querySelector('dialog[open]');
+      const seen = dialog && {
+        text: dialog.querySelector('p').textContent,
+        buttons: [...dialog.querySelectorAll('.dialog-actions button')].map((b) => [b.textContent, b.value]),
+        focused: document.activeElement.textContent,
+      };
+      dialog.querySelector('button[value="' + value + '"]').click();
+      await opening;
+      return { seen, size: [app.compositor.width, app.compositor.height], dirty: app.history.dirty, left: document.querySelectorAll('dialog.discard-dialog').length };
+    };
+    return [await answer('cancel'), await answer('open')];`);
+  const seen = {
+    text: 'Open this image and discard changes to the current image?',
+    buttons: [['Cancel', 'cancel'], ['Open image', 'open']],
+    focused: 'Cancel',
+  };
+  assert.deepEqual(result, [
+    { seen, size: [64, 48], dirty: true, left: 0 },
+    { seen, size: [37, 23], dirty: false, left: 0 },
+  ]);
+});
