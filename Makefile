@@ -59,6 +59,7 @@ bench: setup build
 	$(XVFB) node bench/stroke-bench.mjs
 	$(XVFB) node bench/document-transform-bench.mjs
 	$(XVFB) node bench/effects-bench.mjs
+	$(XVFB) node bench/project-file-bench.mjs
 
 install: build
 	cmake --install $(BUILD_DIR)
