@@ -13,6 +13,11 @@ import { ToolManager } from '../tools/tool-manager.js';
 import { createApp } from './create-app.js';
 import { installContextLossHandler } from './gpu-context-loss.js';
 import { createToolControls } from './tool-controls.js';
+import { createCursorControls } from './cursor-controls.js';
+import { installToolTips } from './tool-tips.js';
+import { bindOptionControls } from './option-controls.js';
+import { installColourPanel } from './colour-panel.js';
+import { installPanelHeaders, installSelectionBadge, installVersionTexts } from './page-chrome.js';
 
 export const START_WIDTH = 1024;
 export const START_HEIGHT = 704;
@@ -35,6 +40,15 @@ function lookUpPage(doc, win) {
     requestFrame: (callback) => win.requestAnimationFrame(callback),
     win,
   };
+}
+
+// Local storage that cannot be reached (private data, a refused page) is none.
+function localStorageOf(win) {
+  try {
+    return win.localStorage ?? null;
+  } catch {
+    return null;
+  }
 }
 
 export function startEditor(doc = document, win = window) {
@@ -63,12 +77,36 @@ export function startEditor(doc = document, win = window) {
   win.__app = app;
   installContextLossHandler(page.glCanvas, page.statusDoc, win);
 
+  // 18. Version texts, the selection badge and the collapsible panel boxes.
+  installVersionTexts(doc);
+  installSelectionBadge(app, doc);
+  installPanelHeaders(doc);
+
+  // 20. Tool-bar tips, the hand cursors at the stored size, the Cursor size menu.
+  installToolTips(doc.getElementById('toolbar'), doc.getElementById('tool-tooltip'), win);
+  const cursors = createCursorControls({
+    app,
+    doc,
+    overlay: page.overlay,
+    menu: doc.getElementById('cursor-size-menu'),
+    storage: localStorageOf(win),
+    reselectTool: () => toolControls.selectTool(toolControls.currentTool()),
+  });
+  app.setPanCursor = cursors.setPanCursor;
+  cursors.installMenu();
+
   // 21. Tool hints and tool-bar buttons; the brush is selected.
-  const toolControls = createToolControls(app, doc, page.overlay);
+  const toolControls = createToolControls(app, doc, page.overlay, { openHand: cursors.openHand });
   toolControls.installToolBar();
   toolControls.selectTool('brush');
+  app.afterPaste = () => toolControls.selectTool('move');
 
-  // 24. The view follows the stage's scrolling and size.
+  // 22-23. The option controls bound to the tool options; the colour panel.
+  bindOptionControls(app, doc);
+  installColourPanel(app, doc, win, { clipboard: win.navigator?.clipboard });
+
+  // 24. The Deselect button; the view follows scrolling, size and the wheel.
+  doc.getElementById('deselect-btn')?.addEventListener('click', () => app.setSelection?.(null));
   installViewHandlers();
 
   // 26. The automation registry, which reports that the page is ready.
@@ -78,8 +116,8 @@ export function startEditor(doc = document, win = window) {
     currentTool: toolControls.currentTool,
     openFile: null,
     importFile: null,
-    setCursorScale: null,
-    cursorScale: null,
+    setCursorScale: cursors.setCursorScale,
+    cursorScale: cursors.cursorScale,
     setBrushSize: toolControls.setBrushSize,
   };
   installAutomation(app, hooks, { invoke, desktop: Boolean(win.__oxaShell), blendModes });

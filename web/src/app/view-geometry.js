@@ -6,7 +6,16 @@ export const MAX_ZOOM = 16;
 const MARGIN = 40;
 const FIT_MARGIN = 80;
 
+export const WHEEL_STEP = 1.1;
+
 export const clampZoom = (z) => Math.min(MAX_ZOOM, Math.max(MIN_ZOOM, z));
+
+// One wheel event is one step, whatever its size: towards the user zooms
+// out, away zooms in; a purely horizontal wheel gives null (it scrolls).
+export function wheelZoom(zoom, deltaY) {
+  if (!(deltaY !== 0 && Number.isFinite(deltaY))) return null;
+  return deltaY < 0 ? zoom * WHEEL_STEP : zoom / WHEEL_STEP;
+}
 
 // stage: {innerLeft, innerTop, innerWidth, innerHeight (without scroll bars),
 // outerWidth, outerHeight (inside the border, scroll bars included)};

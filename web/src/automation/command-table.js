@@ -4,10 +4,12 @@ import { COMMAND_NAMES } from './command-names.js';
 import { getStateCommand } from './commands/get-state.js';
 import { historyCommand } from './commands/history.js';
 import { runJsCommand } from './commands/run-js.js';
+import { viewCommand } from './commands/view.js';
 
 const BUILDERS = {
   get_state: getStateCommand,
   history: historyCommand,
+  view: viewCommand,
   run_js: runJsCommand,
 };
 
