@@ -17,7 +17,9 @@ all: build
 setup:
 	@bash tools/setup.sh
 
+# The page is bundled with npm packages: they are installed first when missing.
 configure:
+	@bash tools/setup.sh --npm-only
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 
 build: configure

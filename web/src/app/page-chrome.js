@@ -1,5 +1,5 @@
-// Small pieces of the page around the document: the version texts, the
-// collapsible panel boxes and the selection badge's click.
+// Small pieces of the page around the document: the version texts and the
+// collapsible panel boxes.
 import { BUILD_INFO_TEXT, VERSION_LABEL } from '../data/version.js';
 
 export function installVersionTexts(doc) {
@@ -13,12 +13,4 @@ export function installPanelHeaders(doc) {
   for (const header of doc.querySelectorAll('#panel .panel-box > .panel-header')) {
     header.addEventListener('click', () => header.parentElement.classList.toggle('collapsed'));
   }
-}
-
-// A click on the selection badge clears the selection when there is one.
-export function installSelectionBadge(app, doc) {
-  doc.getElementById('selection-badge')?.addEventListener('click', () => {
-    if (app.selection) app.setSelection(null);
-  });
-  app.updateSelectionBadge?.();
 }

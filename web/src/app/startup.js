@@ -6,8 +6,12 @@ import { Layer } from '../engine/layer.js';
 import { BrushEngine } from '../engine/brush-engine.js';
 import { History } from '../engine/history.js';
 import { HistoryPanel } from '../panels/history-panel.js';
+import { EffectRunner } from '../engine/effect-runner.js';
+import { EffectsDialog } from '../panels/effects-dialog.js';
+import { LayersPanel } from '../panels/layers-panel.js';
+import { selectionMaskTexture } from '../core/client.js';
 import { blendModes } from '../engine/blend-modes.js';
-import { invoke } from '../platform/shell.js';
+import { getCurrentWindow, invoke, listen } from '../platform/shell.js';
 import { installAutomation } from '../automation/install-automation.js';
 import { ToolManager } from '../tools/tool-manager.js';
 import { createApp } from './create-app.js';
@@ -17,7 +21,22 @@ import { createCursorControls } from './cursor-controls.js';
 import { installToolTips } from './tool-tips.js';
 import { bindOptionControls } from './option-controls.js';
 import { installColourPanel } from './colour-panel.js';
-import { installPanelHeaders, installSelectionBadge, installVersionTexts } from './page-chrome.js';
+import { installPanelHeaders, installVersionTexts } from './page-chrome.js';
+import { installSelection, installSelectionBadge } from './selection-state.js';
+import { effectCatalog } from '../data/effect-catalog.js';
+import { createActionRunner, createActionTable, FAILURE_PREFIX } from '../actions/action-table.js';
+import { wiredOperations } from '../actions/wired-operations.js';
+import { installMenuBar } from '../menus/menu-bar.js';
+import { isMacPlatform } from '../menus/shortcut-labels.js';
+import { installMenuKeyboard } from '../keyboard/menu-keyboard.js';
+import { applyMnemonic, installDialogMnemonics } from '../keyboard/mnemonics.js';
+import { installWindowKeys } from '../keyboard/window-keys.js';
+import { errorText } from './error-text.js';
+import { createDocumentFiles } from '../files/document-files.js';
+import { createNativeFiles } from '../files/native-files.js';
+import { askDiscardChanges } from '../files/discard-question.js';
+import { installDropHandlers } from '../files/drop-handlers.js';
+import { installOpenFilesBridge } from '../files/open-files-bridge.js';
 
 export const START_WIDTH = 1024;
 export const START_HEIGHT = 704;
@@ -56,7 +75,8 @@ export function startEditor(doc = document, win = window) {
   const page = lookUpPage(doc, win);
 
   // 2. The application object.
-  const { app, installViewHandlers } = createApp(page, { Layer });
+  const { app, installViewHandlers } = createApp(page, { Layer, selectionMaskTexture });
+  installSelection(app, page);
 
   // 3-5. Compositor, brush engine, history.
   app.compositor = new Compositor(page.glCanvas, START_WIDTH, START_HEIGHT);
@@ -64,8 +84,17 @@ export function startEditor(doc = document, win = window) {
   app.history = new History(app.compositor, { documentLayers: () => app.layers });
   app.history.onDocumentRestore = () => app.onDocumentResized();
 
+  // 6. The effect runner.
+  app.effects = new EffectRunner(app.compositor);
+
+  // 7. The layers panel.
+  app.layersPanel = new LayersPanel(app, doc, win);
+
   // 8. The history panel.
   app.historyPanel = new HistoryPanel(app);
+
+  // 9. The effect dialog.
+  app.effectsDialog = new EffectsDialog(app, { doc, win });
 
   // 10. The tool manager on the overlay; its current tool is the brush.
   app.toolManager = new ToolManager(app, page.overlay, { glCanvas: page.glCanvas, win });
@@ -73,13 +102,48 @@ export function startEditor(doc = document, win = window) {
   // 11. The start-up document.
   app.newDocument(START_WIDTH, START_HEIGHT);
 
+  // Opening, importing, saving and exporting.
+  const native = createNativeFiles(invoke);
+  app.files = createDocumentFiles(app, {
+    native,
+    Layer,
+    setTitle: page.setTitle,
+    askDiscard: () => askDiscardChanges(doc),
+  });
+
   // 12-13.
   win.__app = app;
   installContextLossHandler(page.glCanvas, page.statusDoc, win);
 
-  // 18. Version texts, the selection badge and the collapsible panel boxes.
+  // 14. Menus: opening, switching and closing, the blend-mode list, the
+  // effect entries, the menu keys and the dialogs' access letters.
+  const mac = isMacPlatform(win.navigator.platform);
+  const reportFailure = (error) => app.toast(FAILURE_PREFIX + errorText(error));
+  const menuBar = installMenuBar({ doc, win, app, blendModes, effectCatalog, reportFailure });
+  installMenuKeyboard({ doc, win, menuBar, mac });
+  installDialogMnemonics(doc, win);
+  // What the separately loaded AI-help panel uses of the page's scripts.
+  win.__oxapaintPage = Object.freeze({ invoke, isDesktop: Boolean(win.__oxaShell), applyMnemonic });
+
+  // 17. The action table; every element with a data-action runs its action.
+  const actions = createActionTable({
+    app, doc, operations: wiredOperations(app, { pickImageFile: (projects) => native.pickImageFile(projects) }),
+  });
+  const runAction = createActionRunner({ actions, closeMenus: menuBar.closeMenus, toast: (text) => app.toast(text) });
+  for (const element of doc.querySelectorAll('[data-action]')) {
+    element.addEventListener('click', () => runAction(element.dataset.action));
+  }
+
+  // 18. The version texts; the menu bar's undo and redo buttons run their
+  // actions directly, without the failure notice of a menu entry; the
+  // selection badge; the collapsible panel boxes.
   installVersionTexts(doc);
-  installSelectionBadge(app, doc);
+  for (const [id, action] of [['menubar-undo', 'undo'], ['menubar-redo', 'redo']]) {
+    doc.getElementById(id)?.addEventListener('click', () => {
+      Promise.resolve().then(() => actions[action]()).catch((error) => console.error(action, error));
+    });
+  }
+  installSelectionBadge(app, page);
   installPanelHeaders(doc);
 
   // 20. Tool-bar tips, the hand cursors at the stored size, the Cursor size menu.
@@ -105,22 +169,48 @@ export function startEditor(doc = document, win = window) {
   bindOptionControls(app, doc);
   installColourPanel(app, doc, win, { clipboard: win.navigator?.clipboard });
 
-  // 24. The Deselect button; the view follows scrolling, size and the wheel.
-  doc.getElementById('deselect-btn')?.addEventListener('click', () => app.setSelection?.(null));
-  installViewHandlers();
-
-  // 26. The automation registry, which reports that the page is ready.
+  // The page functions that the keys and automation (as its hooks) reach;
+  // both look them up at every use.
   const hooks = {
-    actions: {},
+    actions,
     selectTool: toolControls.selectTool,
     currentTool: toolControls.currentTool,
-    openFile: null,
-    importFile: null,
+    openFile: app.files.openFile,
+    importFile: app.files.importFile,
+    files: app.files,
     setCursorScale: cursors.setCursorScale,
     cursorScale: cursors.cursorScale,
     setBrushSize: toolControls.setBrushSize,
   };
-  installAutomation(app, hooks, { invoke, desktop: Boolean(win.__oxaShell), blendModes });
+
+  // 24. The Deselect button; the view follows scrolling, size and the wheel.
+  doc.getElementById('deselect-btn')?.addEventListener('click', () => app.setSelection(null));
+  installViewHandlers();
+
+  // 25. The keyboard. WebKitGTK raises no paste event over the page's
+  // non-editable content, so Ctrl+V runs the paste action itself.
+  installWindowKeys({
+    doc, win, app, controls: hooks, runAction,
+    closeMenus: menuBar.closeMenus,
+    isMenuOpen: () => menuBar.openMenu() !== null,
+    pasteByKey: true,
+  });
+
+  // 26. The automation registry, which reports that the page is ready.
+  const automation = installAutomation(app, hooks, { invoke, desktop: Boolean(win.__oxaShell), blendModes });
+
+  // 27. Files dropped into the page.
+  installDropHandlers(win, { openRequestedFiles: app.files.openRequestedFiles, reportError: app.files.reportOpenError });
+
+  // 28. The open-files bridge. Its first drain, of the files named at
+  // launch, is the automation queue's first job, so an agent's commands
+  // see the opened file rather than the start-up document.
+  if (win.__oxaShell) {
+    const handlers = { openPaths: app.files.openPaths, reportError: app.files.reportOpenError };
+    const platform = { listen, onDragDropEvent: getCurrentWindow().onDragDropEvent, takeOpenFiles: native.takeOpenFiles };
+    automation.enqueue(() => installOpenFilesBridge(handlers, platform))
+      .catch((error) => app.toast(`File opening unavailable: ${error?.message ?? String(error)}`));
+  }
 
   return app;
 }
