@@ -57,11 +57,13 @@ function assertOverlayCoversVisiblePart(view, label) {
 
 test('fit to window in stages of measured sizes: zoom, size, centring and overlay', async () => {
   const cases = [
-    // stage size, document size, expected zoom (null: from the measured inner size), canvas size
+    // stage size, document size, expected zoom (null: from the stage size), canvas size
     [[1000, 700], [1024, 704], 620 / 704, [902, 620]],
     [[1000, 700], [200, 100], 1, [200, 100]],
-    [[60, 60], [1024, 704], 0.05, [51, 35]],
     [[500, 900], [300, 2000], null, null],
+    // Narrower than the fit margin: the smallest zoom, and the 40-pixel
+    // margins make the content scroll.
+    [[60, 60], [1024, 704], 0.05, [51, 35]],
   ];
   for (const [[sw, sh], [dw, dh], zoom, size] of cases) {
     const view = await editor.page(`${VIEW_PRELUDE}
@@ -72,16 +74,15 @@ test('fit to window in stages of measured sizes: zoom, size, centring and overla
       return measure();
     `);
     const label = `${dw}×${dh} in ${sw}×${sh}`;
-    assert.deepEqual([view.inner.width, view.inner.height], [sw, sh], `${label}: no scroll bars after fitting`);
+    if (sw > 80) assert.deepEqual([view.inner.width, view.inner.height], [sw, sh], `${label}: no scroll bars after fitting`);
     const expectedZoom = zoom ?? Math.max(0.05, Math.min(1, (sw - 80) / dw, (sh - 80) / dh));
     assert.ok(Math.abs(view.zoom - expectedZoom) < 1e-12, `${label}: zoom ${view.zoom}`);
     assert.equal(view.zoomText, `${Math.round(expectedZoom * 100)}%`);
     const [w, h] = size ?? [Math.max(1, Math.round(dw * expectedZoom)), Math.max(1, Math.round(dh * expectedZoom))];
     assert.deepEqual([view.canvas.width, view.canvas.height], [w, h], label);
-    // Centred when that leaves the 40-pixel margin, else 40 pixels in.
-    const offset = (inner, length) => Math.max(40, (inner - length) / 2);
-    assert.ok(Math.abs(view.canvas.left - view.inner.left - offset(sw, w)) < 0.51, `${label}: left`);
-    assert.ok(Math.abs(view.canvas.top - view.inner.top - offset(sh, h)) < 0.51, `${label}: top`);
+    // Centred in the stage; scroll offsets are whole pixels.
+    assert.ok(Math.abs(view.canvas.left - view.inner.left - (sw - w) / 2) <= 0.5, `${label}: left ${view.canvas.left}`);
+    assert.ok(Math.abs(view.canvas.top - view.inner.top - (sh - h) / 2) <= 0.5, `${label}: top ${view.canvas.top}`);
     assertOverlayCoversVisiblePart(view, label);
   }
   await editor.page(`${VIEW_PRELUDE} stage.style.width = '1000px'; stage.style.height = '700px'; app.newDocument(1024, 704);`);
@@ -132,8 +133,8 @@ test('the wheel zooms one step per event about the pointer; a horizontal wheel s
   const result = await editor.page(`${VIEW_PRELUDE}
     app.zoomToFit();
     const m = measure();
-    // A point in the canvas's right upper quarter.
-    const pointer = { clientX: m.canvas.left + m.canvas.width * 0.8, clientY: m.canvas.top + m.canvas.height * 0.3 };
+    // A point in the canvas's right upper quarter; pointer events carry whole pixels.
+    const pointer = { clientX: Math.round(m.canvas.left + m.canvas.width * 0.8), clientY: Math.round(m.canvas.top + m.canvas.height * 0.3) };
     const start = docPointAt(pointer.clientX, pointer.clientY);
     const wheel = (deltaX, deltaY) => {
       const event = new WheelEvent('wheel', { deltaX, deltaY, ...pointer, bubbles: true, cancelable: true });
@@ -141,7 +142,7 @@ test('the wheel zooms one step per event about the pointer; a horizontal wheel s
       return event.defaultPrevented;
     };
     const steps = [];
-    const deltas = [...Array(30).fill(-3), ...Array(55).fill(240)];
+    const deltas = [...Array(35).fill(-3), ...Array(70).fill(240)];
     for (const deltaY of deltas) {
       const zoom = app.zoom;
       const consumed = wheel(0, deltaY);
@@ -155,14 +156,15 @@ test('the wheel zooms one step per event about the pointer; a horizontal wheel s
     return { steps, horizontal: { consumed: horizontalConsumed, zoomSame: app.zoom === zoomBefore }, end };
   `);
   for (const [i, step] of result.steps.entries()) {
-    const wanted = Math.min(16, Math.max(0.05, i < 30 ? step.from * 1.1 : step.from / 1.1));
+    const wanted = Math.min(16, Math.max(0.05, i < 35 ? step.from * 1.1 : step.from / 1.1));
     assert.ok(Math.abs(step.to - wanted) < 1e-12, `step ${i}: ${step.from} → ${step.to}`);
     assert.equal(step.consumed, true);
-    // Whole-pixel canvas sizes and scroll offsets: the point stays within a CSS pixel or two.
-    assert.ok(step.drift < 2, `step ${i} at zoom ${step.to}: the point moved ${step.drift} CSS px`);
+    // Layout places the canvas in 1/64-pixel units: the point stays within
+    // a fraction of a pixel instead of creeping away step by step.
+    assert.ok(step.drift < 0.5, `step ${i} at zoom ${step.to}: the point moved ${step.drift} CSS px`);
   }
-  assert.equal(result.steps.at(29).to, 16, 'thirty steps in reach the upper limit');
-  assert.equal(result.steps.at(-1).to, 0.05, 'fifty-five steps out reach the lower limit');
+  assert.equal(result.steps.at(34).to, 16, 'thirty-five steps in reach the upper limit');
+  assert.equal(result.steps.at(-1).to, 0.05, 'seventy steps out reach the lower limit');
   assert.deepEqual(result.horizontal, { consumed: false, zoomSame: true });
   assertOverlayCoversVisiblePart(result.end, 'after wheeling');
 });

@@ -73,11 +73,13 @@ test('wheel steps keep the document point under the pointer, also once the docum
     const anchor = { ...pointer, fx: (pointer.clientX - rect.left) / rect.width, fy: (pointer.clientY - rect.top) / rect.height };
     const layout = zoomLayout(docW, docH, zoom, STAGE, anchor);
     assert.ok(layout.scrollLeft >= 0 && layout.scrollTop >= 0, 'the content holds the scroll offsets');
+    assert.ok(Number.isInteger(layout.scrollLeft) && Number.isInteger(layout.scrollTop), 'whole scroll offsets');
     assert.ok(layout.left >= 40 && layout.top >= 40);
     assert.ok(layout.contentWidth - layout.left - layout.width >= 40, 'a margin on the right');
+    // The web view drops the fraction of a scroll offset it is given.
     rect = {
-      left: STAGE.innerLeft + layout.left - layout.scrollLeft,
-      top: STAGE.innerTop + layout.top - layout.scrollTop,
+      left: STAGE.innerLeft + layout.left - Math.trunc(layout.scrollLeft),
+      top: STAGE.innerTop + layout.top - Math.trunc(layout.scrollTop),
       width: layout.width,
       height: layout.height,
     };
