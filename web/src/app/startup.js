@@ -22,6 +22,9 @@ import { installToolTips } from './tool-tips.js';
 import { bindOptionControls } from './option-controls.js';
 import { installColourPanel } from './colour-panel.js';
 import { installPanelHeaders, installVersionTexts } from './page-chrome.js';
+import {
+  installDocumentDialogs, installExit, installInfoDialogs, installUpdateAndDonation,
+} from '../dialogs/install-dialogs.js';
 import { installSelection, installSelectionBadge } from './selection-state.js';
 import { effectCatalog } from '../data/effect-catalog.js';
 import { createActionRunner, createActionTable, FAILURE_PREFIX } from '../actions/action-table.js';
@@ -37,6 +40,8 @@ import { createNativeFiles } from '../files/native-files.js';
 import { askDiscardChanges } from '../files/discard-question.js';
 import { installDropHandlers } from '../files/drop-handlers.js';
 import { installOpenFilesBridge } from '../files/open-files-bridge.js';
+import { createRecentFiles, reopenRecentFile } from '../files/recent-files.js';
+import { createRecentList, recentSubmenu } from '../menus/recent-submenu.js';
 
 export const START_WIDTH = 1024;
 export const START_HEIGHT = 704;
@@ -102,13 +107,17 @@ export function startEditor(doc = document, win = window) {
   // 11. The start-up document.
   app.newDocument(START_WIDTH, START_HEIGHT);
 
-  // Opening, importing, saving and exporting.
+  // Opening, importing, saving and exporting; the files they open and save
+  // are remembered for File → Recent, whose list the menus draw (step 14).
   const native = createNativeFiles(invoke);
+  const recentFiles = createRecentFiles();
+  let renderRecentList = async () => {};
   app.files = createDocumentFiles(app, {
     native,
     Layer,
     setTitle: page.setTitle,
     askDiscard: () => askDiscardChanges(doc),
+    recent: { add: recentFiles.addRecentFile, render: () => renderRecentList() },
   });
 
   // 12-13.
@@ -122,12 +131,38 @@ export function startEditor(doc = document, win = window) {
   const menuBar = installMenuBar({ doc, win, app, blendModes, effectCatalog, reportFailure });
   installMenuKeyboard({ doc, win, menuBar, mac });
   installDialogMnemonics(doc, win);
+  renderRecentList = createRecentList({
+    doc,
+    listRecentFiles: recentFiles.listRecentFiles,
+    reopenRecentFile: (entry) => reopenRecentFile(entry, native),
+    openFile: app.files.openFromUser,
+    closeMenus: menuBar.closeMenus,
+    reportError: app.files.reportOpenError,
+  });
+  menuBar.setRecentFlyout(recentSubmenu(renderRecentList, menuBar.closeMenus, { doc, win }));
+
+  // 15. The recent-files list.
+  renderRecentList();
   // What the separately loaded AI-help panel uses of the page's scripts.
   win.__oxapaintPage = Object.freeze({ invoke, isDesktop: Boolean(win.__oxaShell), applyMnemonic });
 
+  // 16. The update check and the donation opener.
+  const dialogs = installUpdateAndDonation(app, { doc, invoke });
+
+  // 17. The exit guard: every close request of the window asks first.
+  dialogs.exitApp = installExit(app, {
+    doc,
+    window: getCurrentWindow(),
+    files: () => app.files ?? {},
+    isPasting: () => Boolean(app._pastePending),
+  });
+
   // 17. The action table; every element with a data-action runs its action.
   const actions = createActionTable({
-    app, doc, operations: wiredOperations(app, { pickImageFile: (projects) => native.pickImageFile(projects) }),
+    app, doc, operations: wiredOperations(app, {
+      ...dialogs,
+      pickImageFile: (projects) => native.pickImageFile(projects),
+    }),
   });
   const runAction = createActionRunner({ actions, closeMenus: menuBar.closeMenus, toast: (text) => app.toast(text) });
   for (const element of doc.querySelectorAll('[data-action]')) {
@@ -136,7 +171,8 @@ export function startEditor(doc = document, win = window) {
 
   // 18. The version texts; the menu bar's undo and redo buttons run their
   // actions directly, without the failure notice of a menu entry; the
-  // selection badge; the collapsible panel boxes.
+  // selection badge; the About and Revision History dialogs; the
+  // collapsible panel boxes.
   installVersionTexts(doc);
   for (const [id, action] of [['menubar-undo', 'undo'], ['menubar-redo', 'redo']]) {
     doc.getElementById(id)?.addEventListener('click', () => {
@@ -144,7 +180,12 @@ export function startEditor(doc = document, win = window) {
     });
   }
   installSelectionBadge(app, page);
+  installInfoDialogs(doc);
   installPanelHeaders(doc);
+
+  // 19. The New image, Resize image and Canvas size dialogs.
+  installDocumentDialogs(app, doc);
+  app.dialogs = dialogs;
 
   // 20. Tool-bar tips, the hand cursors at the stored size, the Cursor size menu.
   installToolTips(doc.getElementById('toolbar'), doc.getElementById('tool-tooltip'), win);
@@ -178,6 +219,7 @@ export function startEditor(doc = document, win = window) {
     openFile: app.files.openFile,
     importFile: app.files.importFile,
     files: app.files,
+    listRecentFiles: recentFiles.listRecentFiles,
     setCursorScale: cursors.setCursorScale,
     cursorScale: cursors.cursorScale,
     setBrushSize: toolControls.setBrushSize,

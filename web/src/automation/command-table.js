@@ -9,6 +9,7 @@ import { layerCommand } from './commands/layer.js';
 import { newDocumentCommand } from './commands/new-document.js';
 import { pressKeyCommand } from './commands/press-key.js';
 import { openImageCommand } from './commands/open-image.js';
+import { recentFilesCommand } from './commands/recent-files.js';
 import { runJsCommand } from './commands/run-js.js';
 import { transformCommand } from './commands/transform.js';
 import { viewCommand } from './commands/view.js';
@@ -21,6 +22,7 @@ const BUILDERS = {
   transform: transformCommand,
   open_image: openImageCommand,
   export: exportCommand,
+  recent_files: recentFilesCommand,
   history: historyCommand,
   press_key: pressKeyCommand,
   view: viewCommand,
