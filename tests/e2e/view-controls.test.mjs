@@ -438,3 +438,24 @@ test('the view command zooms, fits and sets the cursor size, which is stored and
   assert.deepEqual(shown.stored, ['2', '1']);
   assert.equal(shown.scale, 1);
 });
+
+test('the Cursor size menu marks the current size and sets the one clicked, with its notice', async () => {
+  const seen = await editor.page(`
+    const entries = [...document.querySelectorAll('#cursor-size-menu [data-cursor-scale]')];
+    const texts = () => entries.map((e) => e.textContent);
+    const out = { start: texts() };
+    for (const entry of [entries[2], entries[1], entries[0]]) {
+      entry.click();
+      out[entry.dataset.cursorScale] = [texts(), hooks.cursorScale(), localStorage.getItem('oxapaint:cursor-scale'),
+        document.getElementById('status-msg').textContent];
+    }
+    out.buildInfo = [...document.querySelectorAll('[data-build-info]')].map((e) => e.textContent);
+    return out;
+  `);
+  assert.deepEqual(seen.start, ['✓ Normal', ' Large', ' Extra large']);
+  assert.deepEqual(seen['3'], [[' Normal', ' Large', '✓ Extra large'], 3, '3', 'Cursor size: extra large']);
+  assert.deepEqual(seen['2'], [[' Normal', '✓ Large', ' Extra large'], 2, '2', 'Cursor size: large']);
+  assert.deepEqual(seen['1'], [['✓ Normal', ' Large', ' Extra large'], 1, '1', 'Cursor size: normal']);
+  assert.ok(seen.buildInfo.length >= 1);
+  for (const text of seen.buildInfo) assert.equal(text, 'Version 1.0.12 (45). Built November 26, 2026 11:42am');
+});
