@@ -294,3 +294,38 @@ test('every painting tool inside a rect, lasso or wand selection leaves the outs
     assert.equal(r.restored, 0, `${name}: undo restores`);
   }
 });
+
+test('Escape, a tool switch or a tool letter in mid-drag puts lifted pixels back', async () => {
+  const results = await editor.page(`${PRELUDE}
+    const layer = app.activeLayer();
+    app.setZoom(1);
+    const key = (k) => window.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true }));
+    const interruptions = {
+      escape: () => key('Escape'),
+      'tool switch': () => hooks.selectTool('brush'),
+      'tool letter': () => key('b'),
+    };
+    const out = [];
+    for (const [name, interrupt] of Object.entries(interruptions)) {
+      app.compositor.clearTarget(layer.target, 0.2, 0.1, 0.05, 0.5);
+      app.setSelection({ x: 50, y: 50, w: 40, h: 30, mask: null, source: 'rect' });
+      hooks.selectTool('move');
+      const before = layerBytes();
+      firePointer(overlay, 'pointerdown', 60, 60);
+      firePointer(overlay, 'pointermove', 90, 80);
+      firePointer(overlay, 'pointermove', 120, 100);
+      const lifted = differing(before, layerBytes()) > 0;
+      interrupt();
+      firePointer(overlay, 'pointermove', 150, 120);
+      firePointer(window, 'pointerup', 150, 120);
+      out.push({ name, lifted, changed: differing(before, layerBytes()), dragOffset: app.selectionDragOffset ?? null });
+    }
+    app.setSelection(null);
+    return out;
+  `);
+  for (const r of results) {
+    assert.equal(r.lifted, true, `${r.name}: the press lifted the pixels out of the layer`);
+    assert.equal(r.changed, 0, `${r.name}: every pixel is back`);
+    assert.equal(r.dragOffset, null, r.name);
+  }
+});
