@@ -50,12 +50,14 @@ test-sanitize:
 	@ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
 # Every benchmark, printing its figures: the pixel core, the core transport
-# in the real web view, MCP round trips, and a stroke through the compositor.
+# in the real web view, MCP round trips, a stroke through the compositor and
+# the whole-document transforms.
 bench: setup build
 	./$(BUILD_DIR)/core_bench
 	$(XVFB) ./$(BUILD_DIR)/core_transport_bench
 	$(XVFB) node bench/mcp-roundtrip.mjs 300
 	$(XVFB) node bench/stroke-bench.mjs
+	$(XVFB) node bench/document-transform-bench.mjs
 
 install: build
 	cmake --install $(BUILD_DIR)

@@ -12,6 +12,10 @@ import { eraseSelection } from '../selection/selection-pixels.js';
 export function wiredOperations(app, madeAtStartUp = {}) {
   return {
     eraseSelection,
+    // The user's own Open asks before it replaces unsaved work.
+    openFile: (file) => app.files.openFromUser(file),
+    importFile: (file) => app.files.importFile(file),
+    saveDocument: ({ saveAs = false, exportFormat = null } = {}) => app.files.saveDocument(saveAs, exportFormat),
     ...madeAtStartUp,
   };
 }

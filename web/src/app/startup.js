@@ -11,12 +11,15 @@ import { EffectsDialog } from '../panels/effects-dialog.js';
 import { LayersPanel } from '../panels/layers-panel.js';
 import { selectionMaskTexture } from '../core/client.js';
 import { blendModes } from '../engine/blend-modes.js';
-import { invoke } from '../platform/shell.js';
+import { getCurrentWindow, invoke, listen } from '../platform/shell.js';
 import { installAutomation } from '../automation/install-automation.js';
 import { ToolManager } from '../tools/tool-manager.js';
 import { createApp } from './create-app.js';
 import { installContextLossHandler } from './gpu-context-loss.js';
 import { createToolControls } from './tool-controls.js';
+import {
+  installDocumentDialogs, installExit, installInfoDialogs, installUpdateAndDonation,
+} from '../dialogs/install-dialogs.js';
 import { installSelection, installSelectionBadge } from './selection-state.js';
 import { effectCatalog } from '../data/effect-catalog.js';
 import { createActionRunner, createActionTable, FAILURE_PREFIX } from '../actions/action-table.js';
@@ -27,6 +30,13 @@ import { installMenuKeyboard } from '../keyboard/menu-keyboard.js';
 import { applyMnemonic, installDialogMnemonics } from '../keyboard/mnemonics.js';
 import { installWindowKeys } from '../keyboard/window-keys.js';
 import { errorText } from './error-text.js';
+import { createDocumentFiles } from '../files/document-files.js';
+import { createNativeFiles } from '../files/native-files.js';
+import { askDiscardChanges } from '../files/discard-question.js';
+import { installDropHandlers } from '../files/drop-handlers.js';
+import { installOpenFilesBridge } from '../files/open-files-bridge.js';
+import { createRecentFiles, reopenRecentFile } from '../files/recent-files.js';
+import { createRecentList, recentSubmenu } from '../menus/recent-submenu.js';
 
 export const START_WIDTH = 1024;
 export const START_HEIGHT = 704;
@@ -83,6 +93,19 @@ export function startEditor(doc = document, win = window) {
   // 11. The start-up document.
   app.newDocument(START_WIDTH, START_HEIGHT);
 
+  // Opening, importing, saving and exporting; the files they open and save
+  // are remembered for File → Recent, whose list the menus draw (step 14).
+  const native = createNativeFiles(invoke);
+  const recentFiles = createRecentFiles();
+  let renderRecentList = async () => {};
+  app.files = createDocumentFiles(app, {
+    native,
+    Layer,
+    setTitle: page.setTitle,
+    askDiscard: () => askDiscardChanges(doc),
+    recent: { add: recentFiles.addRecentFile, render: () => renderRecentList() },
+  });
+
   // 12-13.
   win.__app = app;
   installContextLossHandler(page.glCanvas, page.statusDoc, win);
@@ -94,24 +117,58 @@ export function startEditor(doc = document, win = window) {
   const menuBar = installMenuBar({ doc, win, app, blendModes, effectCatalog, reportFailure });
   installMenuKeyboard({ doc, win, menuBar, mac });
   installDialogMnemonics(doc, win);
+  renderRecentList = createRecentList({
+    doc,
+    listRecentFiles: recentFiles.listRecentFiles,
+    reopenRecentFile: (entry) => reopenRecentFile(entry, native),
+    openFile: app.files.openFromUser,
+    closeMenus: menuBar.closeMenus,
+    reportError: app.files.reportOpenError,
+  });
+  menuBar.setRecentFlyout(recentSubmenu(renderRecentList, menuBar.closeMenus, { doc, win }));
+
+  // 15. The recent-files list.
+  renderRecentList();
   // What the separately loaded AI-help panel uses of the page's scripts.
   win.__oxapaintPage = Object.freeze({ invoke, isDesktop: Boolean(win.__oxaShell), applyMnemonic });
 
+  // 16. The update check and the donation opener.
+  const dialogs = installUpdateAndDonation(app, { doc, invoke });
+
+  // 17. The exit guard: every close request of the window asks first.
+  dialogs.exitApp = installExit(app, {
+    doc,
+    window: getCurrentWindow(),
+    files: () => app.files ?? {},
+    isPasting: () => Boolean(app._pastePending),
+  });
+
   // 17. The action table; every element with a data-action runs its action.
-  const actions = createActionTable({ app, doc, operations: wiredOperations(app) });
+  const actions = createActionTable({
+    app, doc, operations: wiredOperations(app, {
+      ...dialogs,
+      pickImageFile: (projects) => native.pickImageFile(projects),
+    }),
+  });
   const runAction = createActionRunner({ actions, closeMenus: menuBar.closeMenus, toast: (text) => app.toast(text) });
   for (const element of doc.querySelectorAll('[data-action]')) {
     element.addEventListener('click', () => runAction(element.dataset.action));
   }
 
   // 18. The menu bar's undo and redo buttons run their actions directly,
-  // without the failure notice of a menu entry; the selection badge.
+  // without the failure notice of a menu entry; the selection badge; the About and
+  // Revision History dialogs.
   for (const [id, action] of [['menubar-undo', 'undo'], ['menubar-redo', 'redo']]) {
     doc.getElementById(id)?.addEventListener('click', () => {
       Promise.resolve().then(() => actions[action]()).catch((error) => console.error(action, error));
     });
   }
   installSelectionBadge(app, page);
+  installInfoDialogs(doc);
+
+  // 19. The New image, Resize image and Canvas size dialogs.
+  installDocumentDialogs(app, doc);
+  app.dialogs = dialogs;
 
   // 21. Tool hints and tool-bar buttons; the brush is selected.
   const toolControls = createToolControls(app, doc, page.overlay);
@@ -124,8 +181,10 @@ export function startEditor(doc = document, win = window) {
     actions,
     selectTool: toolControls.selectTool,
     currentTool: toolControls.currentTool,
-    openFile: null,
-    importFile: null,
+    openFile: app.files.openFile,
+    importFile: app.files.importFile,
+    files: app.files,
+    listRecentFiles: recentFiles.listRecentFiles,
     setCursorScale: null,
     cursorScale: null,
     setBrushSize: toolControls.setBrushSize,
@@ -144,7 +203,20 @@ export function startEditor(doc = document, win = window) {
   });
 
   // 26. The automation registry, which reports that the page is ready.
-  installAutomation(app, hooks, { invoke, desktop: Boolean(win.__oxaShell), blendModes });
+  const automation = installAutomation(app, hooks, { invoke, desktop: Boolean(win.__oxaShell), blendModes });
+
+  // 27. Files dropped into the page.
+  installDropHandlers(win, { openRequestedFiles: app.files.openRequestedFiles, reportError: app.files.reportOpenError });
+
+  // 28. The open-files bridge. Its first drain, of the files named at
+  // launch, is the automation queue's first job, so an agent's commands
+  // see the opened file rather than the start-up document.
+  if (win.__oxaShell) {
+    const handlers = { openPaths: app.files.openPaths, reportError: app.files.reportOpenError };
+    const platform = { listen, onDragDropEvent: getCurrentWindow().onDragDropEvent, takeOpenFiles: native.takeOpenFiles };
+    automation.enqueue(() => installOpenFilesBridge(handlers, platform))
+      .catch((error) => app.toast(`File opening unavailable: ${error?.message ?? String(error)}`));
+  }
 
   return app;
 }

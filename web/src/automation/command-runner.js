@@ -54,6 +54,14 @@ export function createCommandRunner({ commands, summary, log = console.error }) 
     return run;
   }
 
+  // Work of the page's own that commands must wait for (the files named at
+  // launch): it takes its place in the queue like a command.
+  function enqueue(job) {
+    const run = tail.then(() => job());
+    tail = run.then(() => undefined, () => undefined);
+    return run;
+  }
+
   // Calls from one running command run one after another among themselves,
   // so their messages nest properly; once the command has ended they queue
   // like any other call.
@@ -64,5 +72,5 @@ export function createCommandRunner({ commands, summary, log = console.error }) 
     return run;
   }
 
-  return { call, collect };
+  return { call, collect, enqueue };
 }

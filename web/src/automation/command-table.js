@@ -8,12 +8,15 @@ import { drawStrokeCommand } from './commands/draw-stroke.js';
 import { fillCommand } from './commands/fill.js';
 import { getPixelCommand } from './commands/get-pixel.js';
 import { getStateCommand } from './commands/get-state.js';
+import { exportCommand } from './commands/export.js';
 import { historyCommand } from './commands/history.js';
 import { layerCommand } from './commands/layer.js';
 import { moveCommand } from './commands/move.js';
 import { newDocumentCommand } from './commands/new-document.js';
 import { pickColorCommand } from './commands/pick-color.js';
 import { pressKeyCommand } from './commands/press-key.js';
+import { openImageCommand } from './commands/open-image.js';
+import { recentFilesCommand } from './commands/recent-files.js';
 import { runJsCommand } from './commands/run-js.js';
 import { selectToolCommand } from './commands/select-tool.js';
 import { selectCommand } from './commands/select.js';
@@ -28,6 +31,9 @@ const BUILDERS = {
   new_document: newDocumentCommand,
   layer: layerCommand,
   transform: transformCommand,
+  open_image: openImageCommand,
+  export: exportCommand,
+  recent_files: recentFilesCommand,
   history: historyCommand,
   press_key: pressKeyCommand,
   run_js: runJsCommand,
@@ -45,7 +51,7 @@ const BUILDERS = {
   tool_gesture: toolGestureCommand,
 };
 
-// shared: {app, hooks, readers, blendModes} handed to every command builder.
+// shared: {app, hooks, readers, blendModes, platform: {invoke, desktop}} handed to every command builder.
 export function buildCommandTable(shared) {
   const table = new Map();
   for (const name of COMMAND_NAMES) {
