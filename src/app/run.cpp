@@ -19,7 +19,9 @@
 #include "app/protocol_output.hpp"
 #include "app/shell_wiring.hpp"
 #include "app/stack_thread.hpp"
+#include "clipboard/clipboard_image_command.hpp"
 #include "commands/app_commands.hpp"
+#include "shell/clipboard.hpp"
 
 namespace app {
 namespace {
@@ -113,6 +115,7 @@ int run(int argc, char** argv) {
     states.commands = commands::build_command_table(
         [&blocking_pool](std::function<void()> task) { blocking_pool.run(std::move(task)); },
         {states.open_requests, commands::system_child_launcher()});
+    states.commands->add(clipboard::read_system_clipboard_image_command(shell::request_clipboard_data));
 
     AutomationWiring automation = wire_automation(*states.commands, options, protocol_fd);
     return shell::run(assemble_shell_config(*config, options, std::move(arguments), states, std::move(automation)));

@@ -42,6 +42,9 @@ import { installDropHandlers } from '../files/drop-handlers.js';
 import { installOpenFilesBridge } from '../files/open-files-bridge.js';
 import { createRecentFiles, reopenRecentFile } from '../files/recent-files.js';
 import { createRecentList, recentSubmenu } from '../menus/recent-submenu.js';
+import { loadAIHelpPanel, openAIHelp } from '../panels/ai-help/open-ai-help.js';
+import { SystemClipboard } from '../clipboard/system-clipboard.js';
+import { decodeClipboardBlob, readSystemClipboard, writeClipboardPng } from '../clipboard/browser-clipboard.js';
 
 export const START_WIDTH = 1024;
 export const START_HEIGHT = 704;
@@ -209,6 +212,19 @@ export function startEditor(doc = document, win = window) {
   // 22-23. The option controls bound to the tool options; the colour panel.
   bindOptionControls(app, doc);
   installColourPanel(app, doc, win, { clipboard: win.navigator?.clipboard });
+
+  // The desktop clipboard: every copy is written there as PNG.
+  app.clipboard = null;
+  app.systemClipboard = new SystemClipboard({
+    read: () => readSystemClipboard(invoke, win),
+    decode: (blob) => decodeClipboardBlob(blob, doc),
+    write: (clip) => writeClipboardPng(clip, win),
+  });
+
+  // The AI-help panel is loaded on first use with what it needs from here.
+  const showAIHelp = () => openAIHelp({ invoke, isDesktop: Boolean(win.__oxaShell), applyMnemonic });
+  app.showAIHelp = showAIHelp;
+  app.loadAIHelpPanel = loadAIHelpPanel;
 
   // The page functions that the keys and automation (as its hooks) reach;
   // both look them up at every use.

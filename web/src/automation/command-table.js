@@ -2,6 +2,7 @@
 // parts of the editor are not built yet have no body and answer as unknown.
 import { COMMAND_NAMES } from './command-names.js';
 import { applyEffectCommand } from './commands/apply-effect.js';
+import { clipboardCommand } from './commands/clipboard.js';
 import { drawLineCommand } from './commands/draw-line.js';
 import { drawShapeCommand } from './commands/draw-shape.js';
 import { drawStrokeCommand } from './commands/draw-stroke.js';
@@ -28,6 +29,7 @@ import { viewCommand } from './commands/view.js';
 
 const BUILDERS = {
   apply_effect: applyEffectCommand,
+  clipboard: clipboardCommand,
   get_state: getStateCommand,
   new_document: newDocumentCommand,
   layer: layerCommand,
