@@ -218,6 +218,8 @@ test('Adjust and Effects entries open the effect dialog for their effect', async
           entry.click();
         }
       }
+      // The entries open the dialog a step later; restore it only after that.
+      await new Promise((done) => setTimeout(done, 0));
     } finally {
       app.effectsDialog = saved;
     }
