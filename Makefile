@@ -51,13 +51,15 @@ test-sanitize:
 
 # Every benchmark, printing its figures: the pixel core, the core transport
 # in the real web view, MCP round trips, a stroke through the compositor and
-# the Gaussian blur with its slider previews.
+# the whole-document transforms, the Gaussian blur with its slider previews.
 bench: setup build
 	./$(BUILD_DIR)/core_bench
 	$(XVFB) ./$(BUILD_DIR)/core_transport_bench
 	$(XVFB) node bench/mcp-roundtrip.mjs 300
 	$(XVFB) node bench/stroke-bench.mjs
+	$(XVFB) node bench/document-transform-bench.mjs
 	$(XVFB) node bench/effects-bench.mjs
+	$(XVFB) node bench/project-file-bench.mjs
 
 install: build
 	cmake --install $(BUILD_DIR)

@@ -1,17 +1,31 @@
 // The recent files in the real page: what File → Recent lists after opens,
-// how many it keeps, and that the list outlives a reload of the page.
+// how many it keeps, and that the list outlives a reload of the page. The
+// editor runs as a normal instance: isolated ones (--mcp, --new-window)
+// have private web data, where the web view stores no files in its
+// database, so their list lives in memory only.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { useEditor } from './editor-program.mjs';
+import { freePort, startApp } from './harness/app.mjs';
+import { connect, inPage } from './harness/window-page.mjs';
 
-const editor = useEditor();
+const editor = {};
 // A 1 × 1 opaque red PNG.
 const RED_PIXEL = 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==';
 
 const recentNames = async () => (await editor.tool('recent_files', {})).files.map((entry) => entry.name);
 
-test('the recent list keeps the eight newest files, newest first, across a reload', async () => {
+test('the recent list keeps the eight newest files, newest first, across a reload', async (t) => {
+  const port = await freePort();
+  const app = startApp({ args: [`--mcp-http=${port}`], t });
+  await app.waitForWindow();
+  const client = await connect(t, port);
+  editor.page = (code) => inPage(client, code);
+  editor.tool = async (name, args) => {
+    const reply = await client.callTool({ name, arguments: args }, undefined, { timeout: 60000 });
+    const text = reply.content?.[0]?.text ?? '';
+    return reply.isError ? { error: text } : JSON.parse(text);
+  };
   assert.deepEqual(await recentNames(), []);
   const panelText = await editor.page(`
     document.querySelector('#menu-file .menu-btn').click();
@@ -35,8 +49,10 @@ test('the recent list keeps the eight newest files, newest first, across a reloa
   assert.match(listed.files[0].opened, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
   assert.deepEqual(listed.files.map((entry) => entry.index), [0, 1, 2, 3, 4, 5, 6, 7]);
 
-  // After a reload only the database remembers them.
+  // After a reload only the database remembers them. A command sent while
+  // the page reloads would be lost, so the new page gets time to start.
   await editor.page('setTimeout(() => location.reload(), 50); return true;');
+  await new Promise((resolve) => setTimeout(resolve, 4000));
   assert.deepEqual(await recentNames(), expected);
 
   // The flyout shows them with their times.
@@ -51,7 +67,7 @@ test('the recent list keeps the eight newest files, newest first, across a reloa
   assert.deepEqual(rows, expected.map((name) => [name, 'now']));
 
   // Opening an entry through automation uses its stored bytes: no save target.
-  assert.deepEqual(await editor.tool('recent_files', { action: 'open', index: 2 }), { opened: 'photo-8.png' });
+  assert.equal((await editor.tool('recent_files', { action: 'open', index: 2 })).opened, 'photo-8.png');
   assert.equal(await editor.page('return app.documentSession.file'), null);
   assert.equal(await editor.page('return app.documentSession.name'), 'photo-8.png');
   const past = await editor.tool('recent_files', { action: 'open', index: 8 });

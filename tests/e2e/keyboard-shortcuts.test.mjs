@@ -176,15 +176,15 @@ test('every shortcut row, with and without Shift and as a repeat, from every foc
   assert.deepEqual(wrong, []);
 });
 
-test('the keys change the real tool and brush size; Space does not switch back', async () => {
+test('the keys change the real tool and brush size', async () => {
   const steps = [
     [{ key: 'e' }, 'eraser'],
     [{ key: 'B', shift: true }, 'brush'],
-    [{ key: ' ' }, 'pan'],
     [{ key: 'h' }, 'chalk'],
+    [{ key: 'b', ctrl: true }, 'chalk'],
     [{ key: 'b' }, 'brush'],
   ];
-  for (const [args, tool] of steps) assert.deepEqual(await editor.tool('press_key', args), { tool }, JSON.stringify(args));
+  for (const [args, tool] of steps) assert.equal((await editor.tool('press_key', args)).tool, tool, JSON.stringify(args));
   const sizes = await editor.page(`
     const sizes = [];
     for (const [start, key] of [[1, '['], [249, ']'], [250, ']'], [24, '[']]) {

@@ -218,8 +218,7 @@ test('Adjust and Effects entries open the effect dialog for their effect', async
           entry.click();
         }
       }
-      // The entries open the dialog a step later; restore it only after that.
-      await new Promise((done) => setTimeout(done, 0));
+      await new Promise((resolve) => setTimeout(resolve, 0));
     } finally {
       app.effectsDialog = saved;
     }
@@ -360,13 +359,13 @@ test('menu keys: Alt and a letter opens a menu, letters choose entries, arrows m
     key({ key: 'f', altKey: true });
     seen.push(key({ key: 's' }), [...calls], document.querySelectorAll('.menu.open').length);
     key({ key: 'f', altKey: true });
-    seen.push(key({ key: 'a', altKey: true }), [...calls]);
+    seen.push(key({ key: 'p', altKey: true }), [...calls]);
     key({ key: 'h', altKey: true });
     seen.push(key({ key: 'I', shiftKey: true }), [...calls]);
     key({ key: 'e', altKey: true });
     seen.push(key({ key: 'ArrowDown' }), document.activeElement.dataset.action);
     return seen;`));
-  assert.deepEqual(chosen, [true, ['save'], 0, true, ['save', 'save-as'], true, ['save', 'save-as', 'ai-help'], true, 'redo']);
+  assert.deepEqual(chosen, [true, ['save'], 0, true, ['save', 'export-png'], true, ['save', 'export-png', 'ai-help'], true, 'redo']);
 });
 
 test('dialog access letters: underlined once, announced, and Alt with the letter operates the control', async () => {

@@ -1,7 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { canvasOffset, cropMatrix } from '../../web/src/document/canvas-geometry.js';
-import { maskBounds } from '../../web/src/document/mask-bounds.js';
 import { passesProjectLimit } from '../../web/src/document/project-size.js';
 
 test('the canvas offset rounds halves towards positive infinity for every anchor', () => {
@@ -28,18 +27,6 @@ test('the crop matrix maps the new image onto the rectangle, v pointing up', () 
   // rectangle's: document rows 1..2 are texture rows 5..6 from the bottom.
   assert.deepEqual(apply(0, 0), [0.2, 5 / 8]);
   assert.deepEqual(apply(1, 1), [0.6, 7 / 8]);
-});
-
-test('mask bounds hold exactly the selected pixels', () => {
-  const mask = (rows) => Uint8Array.from(rows.join('').split('').map(Number));
-  const cases = [
-    ['no mask: the rectangle itself', { x: 3, y: 4, w: 5, h: 6, mask: null }, { x: 3, y: 4, w: 5, h: 6 }],
-    ['nothing selected', { x: 0, y: 0, w: 3, h: 2, mask: mask(['000', '000']) }, null],
-    ['one pixel', { x: 10, y: 20, w: 3, h: 3, mask: mask(['000', '001', '000']) }, { x: 12, y: 21, w: 1, h: 1 }],
-    ['a ring of rows', { x: 1, y: 1, w: 4, h: 4, mask: mask(['0100', '0000', '1000', '0010']) }, { x: 1, y: 1, w: 3, h: 4 }],
-    ['the right and bottom edges', { x: 0, y: 0, w: 3, h: 3, mask: mask(['000', '000', '011']) }, { x: 1, y: 2, w: 2, h: 1 }],
-  ];
-  for (const [what, selection, expected] of cases) assert.deepEqual(maskBounds(selection), expected, what);
 });
 
 test('a project holds at most 512 MiB of layer pixels', () => {

@@ -17,6 +17,11 @@ import { ToolManager } from '../tools/tool-manager.js';
 import { createApp } from './create-app.js';
 import { installContextLossHandler } from './gpu-context-loss.js';
 import { createToolControls } from './tool-controls.js';
+import { createCursorControls } from './cursor-controls.js';
+import { installToolTips } from './tool-tips.js';
+import { bindOptionControls } from './option-controls.js';
+import { installColourPanel } from './colour-panel.js';
+import { installPanelHeaders, installVersionTexts } from './page-chrome.js';
 import {
   installDocumentDialogs, installExit, installInfoDialogs, installUpdateAndDonation,
 } from '../dialogs/install-dialogs.js';
@@ -59,6 +64,15 @@ function lookUpPage(doc, win) {
     requestFrame: (callback) => win.requestAnimationFrame(callback),
     win,
   };
+}
+
+// Local storage that cannot be reached (private data, a refused page) is none.
+function localStorageOf(win) {
+  try {
+    return win.localStorage ?? null;
+  } catch {
+    return null;
+  }
 }
 
 export function startEditor(doc = document, win = window) {
@@ -155,9 +169,11 @@ export function startEditor(doc = document, win = window) {
     element.addEventListener('click', () => runAction(element.dataset.action));
   }
 
-  // 18. The menu bar's undo and redo buttons run their actions directly,
-  // without the failure notice of a menu entry; the selection badge; the About and
-  // Revision History dialogs.
+  // 18. The version texts; the menu bar's undo and redo buttons run their
+  // actions directly, without the failure notice of a menu entry; the
+  // selection badge; the About and Revision History dialogs; the
+  // collapsible panel boxes.
+  installVersionTexts(doc);
   for (const [id, action] of [['menubar-undo', 'undo'], ['menubar-redo', 'redo']]) {
     doc.getElementById(id)?.addEventListener('click', () => {
       Promise.resolve().then(() => actions[action]()).catch((error) => console.error(action, error));
@@ -165,15 +181,34 @@ export function startEditor(doc = document, win = window) {
   }
   installSelectionBadge(app, page);
   installInfoDialogs(doc);
+  installPanelHeaders(doc);
 
   // 19. The New image, Resize image and Canvas size dialogs.
   installDocumentDialogs(app, doc);
   app.dialogs = dialogs;
 
+  // 20. Tool-bar tips, the hand cursors at the stored size, the Cursor size menu.
+  installToolTips(doc.getElementById('toolbar'), doc.getElementById('tool-tooltip'), win);
+  const cursors = createCursorControls({
+    app,
+    doc,
+    overlay: page.overlay,
+    menu: doc.getElementById('cursor-size-menu'),
+    storage: localStorageOf(win),
+    reselectTool: () => toolControls.selectTool(toolControls.currentTool()),
+  });
+  app.setPanCursor = cursors.setPanCursor;
+  cursors.installMenu();
+
   // 21. Tool hints and tool-bar buttons; the brush is selected.
-  const toolControls = createToolControls(app, doc, page.overlay);
+  const toolControls = createToolControls(app, doc, page.overlay, { openHand: cursors.openHand });
   toolControls.installToolBar();
   toolControls.selectTool('brush');
+  app.afterPaste = () => toolControls.selectTool('move');
+
+  // 22-23. The option controls bound to the tool options; the colour panel.
+  bindOptionControls(app, doc);
+  installColourPanel(app, doc, win, { clipboard: win.navigator?.clipboard });
 
   // The page functions that the keys and automation (as its hooks) reach;
   // both look them up at every use.
@@ -185,12 +220,13 @@ export function startEditor(doc = document, win = window) {
     importFile: app.files.importFile,
     files: app.files,
     listRecentFiles: recentFiles.listRecentFiles,
-    setCursorScale: null,
-    cursorScale: null,
+    setCursorScale: cursors.setCursorScale,
+    cursorScale: cursors.cursorScale,
     setBrushSize: toolControls.setBrushSize,
   };
 
-  // 24. The view follows the stage's scrolling and size.
+  // 24. The Deselect button; the view follows scrolling, size and the wheel.
+  doc.getElementById('deselect-btn')?.addEventListener('click', () => app.setSelection(null));
   installViewHandlers();
 
   // 25. The keyboard. WebKitGTK raises no paste event over the page's

@@ -12,6 +12,7 @@ import { openImageCommand } from './commands/open-image.js';
 import { recentFilesCommand } from './commands/recent-files.js';
 import { runJsCommand } from './commands/run-js.js';
 import { transformCommand } from './commands/transform.js';
+import { viewCommand } from './commands/view.js';
 
 const BUILDERS = {
   apply_effect: applyEffectCommand,
@@ -24,6 +25,7 @@ const BUILDERS = {
   recent_files: recentFilesCommand,
   history: historyCommand,
   press_key: pressKeyCommand,
+  view: viewCommand,
   run_js: runJsCommand,
 };
 

@@ -1,7 +1,7 @@
 // A project file holds at most 512 MiB of layer pixels (width × height × 4
 // bytes a layer). Documents may grow beyond it; they can then only be
 // exported as images, which the user is told when a layer pushes it over.
-export const MAX_PROJECT_PIXEL_BYTES = 536870912;
+import { MAX_PROJECT_PIXEL_BYTES } from '../files/project-file.js';
 
 export const PROJECT_LIMIT_NOTICE =
   'This document now holds more than 512 MiB of layer pixels, so it can no longer be saved as an Oxa Paint project; export it as an image instead.';

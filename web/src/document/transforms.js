@@ -2,7 +2,7 @@
 // crop. Each is one GPU pass per layer; the history's document snapshot is
 // the only read-back. Layers keep their identity, only their targets change.
 import { IDENTITY, canvasOffset, cropMatrix, swapsSize, transformLabels, uvTransforms } from './canvas-geometry.js';
-import { maskBounds } from './mask-bounds.js';
+import { maskBounds } from '../selection/selection-geometry.js';
 
 const GL_OUT_OF_MEMORY = 0x0505;
 

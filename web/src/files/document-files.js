@@ -5,7 +5,7 @@ import { largestTextureSide, readProject, writeProject } from './project-file.js
 import { isOpenableName, isProjectName, nativeFileInfo, suggestedSaveName } from './file-names.js';
 import { decodeImageFile, drawOpenedImage } from './image-decoding.js';
 import { encodeCanvas, flatCanvas } from './image-output.js';
-import { readStraightImage } from './straight-image.js';
+import { readStraightImage, straightTopDown } from './straight-image.js';
 
 const errorText = (error) => (error && typeof error.message === 'string' ? error.message : String(error));
 
@@ -200,6 +200,11 @@ export function createDocumentFiles(app, deps) {
     await openFile(file);
   }
 
+  // For the user's own New: true when the document may be replaced.
+  async function confirmReplace() {
+    return !app.history.dirty || askDiscard();
+  }
+
   // The open-files bridge's handlers.
   async function openPaths(paths) {
     if (paths.length !== 1) {
@@ -225,9 +230,9 @@ export function createDocumentFiles(app, deps) {
   };
 
   return {
-    openFile, importFile, saveDocument, openRequestedFiles, openFromUser, openPaths, reportOpenError,
+    openFile, importFile, saveDocument, openRequestedFiles, openFromUser, confirmReplace, openPaths, reportOpenError,
     isPlainImageDocument, chooseSaveTarget, exportImage, writeToTarget, actions, options,
-    readProject, writeProject: buildProject,
+    readProject, writeProject: buildProject, pixels: { straightTopDown },
     isSaving: () => saving,
   };
 }

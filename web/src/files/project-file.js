@@ -217,7 +217,10 @@ function keepLastFour(previous, slice) {
 }
 
 export async function inflateLayer(stream, size) {
-  const source = byteSource(stream);
+  // A layer's compressed bytes are read from a file in one piece, then fed
+  // to the decompressor in small views of them.
+  const isBlob = typeof Blob !== 'undefined' && stream instanceof Blob;
+  const source = byteSource(isBlob ? await stream.arrayBuffer() : stream);
   const refusesTrailing = await decompressorRefusesTrailingBytes();
   let output;
   try {
