@@ -1,5 +1,5 @@
-// The registry's command bodies by name, in table order. Commands whose
-// parts of the editor are not built yet have no body and answer as unknown.
+// The registry's command bodies by name; the table takes the order of
+// COMMAND_NAMES, and a name without a body answers as unknown.
 import { COMMAND_NAMES } from './command-names.js';
 import { applyEffectCommand } from './commands/apply-effect.js';
 import { clipboardCommand } from './commands/clipboard.js';
