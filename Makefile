@@ -51,7 +51,8 @@ test-sanitize:
 
 # Every benchmark, printing its figures: the pixel core, the core transport
 # in the real web view, MCP round trips, a stroke through the compositor and
-# the whole-document transforms, the Gaussian blur with its slider previews.
+# the whole-document transforms, the Gaussian blur with its slider previews,
+# the project file, the magic wand and the fill tool.
 bench: setup build
 	./$(BUILD_DIR)/core_bench
 	$(XVFB) ./$(BUILD_DIR)/core_transport_bench
@@ -60,6 +61,7 @@ bench: setup build
 	$(XVFB) node bench/document-transform-bench.mjs
 	$(XVFB) node bench/effects-bench.mjs
 	$(XVFB) node bench/project-file-bench.mjs
+	$(XVFB) node bench/tools-fill-bench.mjs
 
 install: build
 	cmake --install $(BUILD_DIR)

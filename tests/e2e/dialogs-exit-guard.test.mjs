@@ -67,6 +67,9 @@ test('unsaved work keeps the window: Cancel, Escape, a failed save, a second clo
   await sleep(500);
   assert.equal(await openDialogs(page), 1);
   assert.equal(await exitDialogOpen(page), true);
+  // The waiting question is pointed out again, with the focus inside it.
+  assert.deepEqual(await page(`const dialog = document.getElementById('exit-dialog');
+    return [dialog.classList.contains('attention'), dialog.contains(document.activeElement)];`), [true, true]);
   await answer(page, 'cancel');
   assert.ok(await stillRunning(app));
 
