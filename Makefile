@@ -17,7 +17,9 @@ all: build
 setup:
 	@bash tools/setup.sh
 
+# The page is bundled with npm packages: they are installed first when missing.
 configure:
+	@bash tools/setup.sh --npm-only
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 
 build: configure
@@ -48,12 +50,20 @@ test-sanitize:
 	@ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
 # Every benchmark, printing its figures: the pixel core, the core transport
-# in the real web view, MCP round trips, and a stroke through the compositor.
+# in the real web view, MCP round trips, a stroke through the compositor and
+# the whole-document transforms, the Gaussian blur with its slider previews,
+# the project file, the magic wand and the fill tool.
 bench: setup build
 	./$(BUILD_DIR)/core_bench
 	$(XVFB) ./$(BUILD_DIR)/core_transport_bench
 	$(XVFB) node bench/mcp-roundtrip.mjs 300
 	$(XVFB) node bench/stroke-bench.mjs
+	$(XVFB) node bench/document-transform-bench.mjs
+	$(XVFB) node bench/effects-bench.mjs
+	$(XVFB) node bench/project-file-bench.mjs
+	$(XVFB) node bench/tools-fill-bench.mjs
+	$(XVFB) node bench/file-transfer-bench.mjs
+	node bench/kill-during-save.mjs 20 256
 
 install: build
 	cmake --install $(BUILD_DIR)

@@ -18,19 +18,17 @@ function uniformByte(path) {
   if (statSync(path).size !== size) return -1;
   const fd = openSync(path, 'r');
   const chunk = Buffer.alloc(1 << 22);
-  let value = null;
+  let expected = null;
   try {
     for (let offset = 0; offset < size; offset += chunk.length) {
       const got = readSync(fd, chunk, 0, chunk.length, offset);
-      for (let i = 0; i < got; i += 1) {
-        if (value === null) value = chunk[i];
-        else if (chunk[i] !== value) return -1;
-      }
+      expected ??= Buffer.alloc(chunk.length, chunk[0]);
+      if (!chunk.subarray(0, got).equals(expected.subarray(0, got))) return -1;
     }
   } finally {
     closeSync(fd);
   }
-  return value;
+  return expected[0];
 }
 
 const folder = mkdtempSync(join(tmpdir(), 'oxapaint-kill-'));
@@ -43,11 +41,13 @@ try {
   for (let run = 0; run < runs; run += 1) {
     const next = old === 1 ? 2 : 1;
     const child = spawn(driver, [target, String(size), String(next)], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve(signal ?? `exit ${code}`)));
     await new Promise((resolve) => child.stdout.once('data', resolve));
-    const delay = Math.random() * 1500;
+    // A 256 MiB save takes about a second here: most kills land inside it.
+    const delay = Math.random() * 900;
     await new Promise((resolve) => setTimeout(resolve, delay));
     child.kill('SIGKILL');
-    const exit = await new Promise((resolve) => child.once('exit', (code, signal) => resolve(signal ?? code)));
+    const exit = await exited;
     const value = uniformByte(target);
     const seen = value === old ? 'old' : value === next ? 'new' : 'damaged';
     outcomes[seen] += 1;
@@ -55,7 +55,8 @@ try {
     const temporaries = readdirSync(folder).filter((name) => name.startsWith('.tmp'));
     strayTemporaries += temporaries.length;
     for (const name of temporaries) rmSync(join(folder, name));  // a killed writer cannot clean up
-    console.log(`run ${String(run + 1).padStart(2)}: killed after ${delay.toFixed(0).padStart(4)} ms (${exit}), target holds the ${seen} bytes`);
+    const how = exit === 'SIGKILL' ? `SIGKILL after ${delay.toFixed(0).padStart(4)} ms` : `finished before the kill (${exit})`;
+    console.log(`run ${String(run + 1).padStart(2)}: ${how}, target holds the ${seen} bytes`);
   }
 } finally {
   rmSync(folder, { recursive: true, force: true });

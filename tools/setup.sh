@@ -5,6 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# --npm-only: just the npm packages (what `make build` needs before bundling
+# the page), for a machine whose Debian packages are already in place.
+npm_only=false
+[[ "${1:-}" == "--npm-only" ]] && npm_only=true
+
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev
@@ -17,11 +22,15 @@ packages=(
 )
 
 missing=()
-for package in "${packages[@]}"; do
+$npm_only || for package in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
   [[ "$status" == "installed" ]] || missing+=("$package")
 done
 if ! command -v node >/dev/null 2>&1; then
+  if $npm_only; then
+    echo "setup: Node.js is not installed; run \`make run\` or \`make test\` once, which install it." >&2
+    exit 1
+  fi
   missing+=(nodejs npm)
 fi
 

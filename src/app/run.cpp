@@ -20,8 +20,10 @@
 #include "app/protocol_output.hpp"
 #include "app/shell_wiring.hpp"
 #include "app/stack_thread.hpp"
+#include "clipboard/clipboard_image_command.hpp"
 #include "commands/app_commands.hpp"
 #include "files/file_commands.hpp"
+#include "shell/clipboard.hpp"
 
 namespace app {
 namespace {
@@ -132,6 +134,7 @@ int run(int argc, char** argv) {
     states.commands = commands::build_command_table(
         [&blocking_pool](std::function<void()> task) { blocking_pool.run(std::move(task)); },
         {states.open_requests, commands::system_child_launcher()});
+    states.commands->add(clipboard::read_system_clipboard_image_command(shell::request_clipboard_data));
     states.transfers = std::make_shared<files::TransferStash>();
     // The file dialogs belong to the running shell, which exists only after setup.
     auto running = std::make_shared<RunningShell>();

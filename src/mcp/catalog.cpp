@@ -17,7 +17,20 @@ namespace mcp {
 
 std::string_view tools_json_text() { return {embedded::tools_json, embedded::tools_json_size}; }
 
-std::string_view agent_manual_text() { return {embedded::agent_manual, embedded::agent_manual_size}; }
+std::string_view agent_manual_text() {
+    // The file opens with a comment for its maintainers; readers get the
+    // manual from its title on (the page strips it the same way).
+    std::string_view text{embedded::agent_manual, embedded::agent_manual_size};
+    if (text.starts_with("<!--")) {
+        const auto end = text.find("-->");
+        if (end != std::string_view::npos) {
+            text.remove_prefix(end + 3);
+            if (text.starts_with("\r\n")) text.remove_prefix(2);
+            else if (text.starts_with("\n")) text.remove_prefix(1);
+        }
+    }
+    return text;
+}
 
 std::string_view server_instructions() {
     return {embedded::server_instructions, embedded::server_instructions_size};

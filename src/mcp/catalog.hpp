@@ -12,7 +12,8 @@ namespace mcp {
 // The stored tools.json, byte for byte (what --list prints).
 std::string_view tools_json_text();
 
-// AGENTS.md, byte for byte (what --guide prints and the guide tool returns).
+// AGENTS.md without the maintainers' comment that opens the file (what
+// --guide prints and the guide tool returns).
 std::string_view agent_manual_text();
 
 // The "instructions" of the initialize result.

@@ -79,8 +79,6 @@ TEST(Catalog, StoredLayout) {
 
 TEST(Catalog, TheManualListsEveryTool) {
     const std::string manual(mcp::agent_manual_text());
-    EXPECT_TRUE(manual.starts_with("<!--"));
-    EXPECT_NE(manual.find("\n# Oxa Paint agent help\n"), std::string::npos);
     EXPECT_TRUE(manual.ends_with("\n"));
     std::size_t at = manual.find("| tool | what it does |");
     ASSERT_NE(at, std::string::npos);
@@ -89,6 +87,12 @@ TEST(Catalog, TheManualListsEveryTool) {
         ASSERT_NE(row, std::string::npos) << name << " is missing from the manual's table, or out of order";
         at = row;
     }
+}
+
+TEST(Catalog, ManualStartsWithItsTitleNotTheMaintainersComment) {
+    const auto manual = mcp::agent_manual_text();
+    EXPECT_TRUE(manual.starts_with("# Oxa Paint agent help\n")) << manual.substr(0, 80);
+    EXPECT_EQ(manual.find("<!--"), std::string_view::npos);
 }
 
 TEST(Catalog, ServerInstructions) {

@@ -88,4 +88,6 @@ test('--list and --guide print the stored texts without a window', (t) => {
     assert.equal(printed.status, 0);
     assert.equal(printed.stdout, readAutomationText(file) + '\n');
   }
+  const manual = spawnSync(programPath, ['--guide'], { env, encoding: 'utf8' }).stdout;
+  assert.ok(manual.startsWith('# Oxa Paint agent help\n'), manual.slice(0, 80));
 });

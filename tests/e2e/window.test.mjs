@@ -4,39 +4,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { Client } from '@modelcontextprotocol/sdk/client/index.js';
-import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
-
 import { freePort, runApp, startApp, waitFor } from './harness/app.mjs';
+import { connect, inPage } from './harness/window-page.mjs';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// The program's loopback automation endpoint, reached with the real MCP
-// client once it listens.
-async function connect(t, port) {
-  const client = await waitFor(
-    async () => {
-      const candidate = new Client({ name: 'window-e2e', version: '1.0.0' });
-      try {
-        await candidate.connect(new StreamableHTTPClientTransport(new URL(`http://127.0.0.1:${port}/mcp`)));
-        return candidate;
-      } catch {
-        return undefined;
-      }
-    },
-    { what: 'the automation endpoint' },
-  );
-  t.after(() => client.close().catch(() => {}));
-  return client;
-}
-
-// Runs an async function body in the page and gives what it returned.
-async function inPage(client, code) {
-  const reply = await client.callTool({ name: 'run_js', arguments: { code } }, undefined, { timeout: 60000 });
-  const text = reply.content?.[0]?.text ?? '';
-  if (reply.isError) throw new Error(`run_js failed: ${text}`);
-  return JSON.parse(text).result;
-}
 
 test('the window: size, title, embedded page, a command, an event and a close that ends with 0', async (t) => {
   const port = await freePort();

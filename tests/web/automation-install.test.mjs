@@ -1,7 +1,11 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { installAutomation } from '../../web/src/automation/install-automation.js';
+import { installFakeCore } from './support/fake-core-xhr.mjs';
 import { COMMAND_NAMES } from '../../web/src/automation/command-names.js';
+
+// The selection and painting commands reach the native core; these checks never call it.
+installFakeCore();
+const { installAutomation } = await import('../../web/src/automation/install-automation.js');
 
 const BLEND_MODES = ['Normal', 'Multiply', 'Screen', 'Overlay', 'Darken', 'Lighten', 'Difference',
   'Additive', 'Color Burn', 'Color Dodge', 'Exclusion', 'Negation'];

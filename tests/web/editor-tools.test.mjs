@@ -1,6 +1,10 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { ToolManager } from '../../web/src/tools/tool-manager.js';
+import { installFakeCore } from './support/fake-core-xhr.mjs';
+
+// The tools reach the native core; the manager's routing never calls it here.
+const core = installFakeCore();
+const { ToolManager } = await import('../../web/src/tools/tool-manager.js');
 
 // The document is 1024 × 704, shown at half size with its top-left corner
 // at client (100, 50).
@@ -55,7 +59,9 @@ function setup({ layers = [{ name: 'Background' }] } = {}) {
       strokeSegment: (x0, y0, x1, y1, o) => calls.push(['segment', [x0, y0, x1, y1], { size: o.size, erase: o.erase, chalk: o.chalk }]),
       updateStrokePreview: (layer, erase) => calls.push(['preview', layer.name, erase]),
       endStroke: (layer, erase) => calls.push(['endStroke', layer.name, erase]),
+      clearActiveSelectionMask: () => calls.push(['clearMask']),
     },
+    stage: { scrollLeft: 0, scrollTop: 0 },
   };
   const glCanvas = { getBoundingClientRect: () => RECT };
   const manager = new ToolManager(app, overlay, { glCanvas, win });
@@ -212,9 +218,106 @@ test('the overlay maps document pixels to its bitmap and the brush cursor keeps 
   assert.deepEqual(overlayLog.filter((c) => c[0] === 'arc').map((c) => c.slice(1, 4)), [[50, 40, 12], [50, 40, 14]]);
 });
 
-test('selecting a tool that is not built fails before leaving the current one', () => {
+test('the manager builds the fourteen tools in order and refuses other ids', () => {
   const { manager } = setup();
-  assert.deepEqual(Object.keys(manager.tools), ['brush', 'chalk', 'eraser']);
-  assert.throws(() => manager.select('fill'), /no tool "fill"/);
+  assert.deepEqual(Object.keys(manager.tools), [
+    'brush', 'chalk', 'eraser', 'line', 'curve', 'rect', 'ellipse', 'fill', 'eyedropper', 'move', 'pan', 'select', 'lasso', 'wand',
+  ]);
+  assert.throws(() => manager.select('smudge'), /no tool "smudge"/);
   assert.equal(manager.current, manager.tools.brush);
+});
+
+test('a tool selected in mid-press ignores the moves and the release of that press', () => {
+  for (const id of ['line', 'curve', 'rect', 'ellipse', 'fill', 'eyedropper', 'move', 'pan', 'select', 'lasso', 'wand']) {
+    const { app, manager, overlay, win, take } = setup();
+    app.setSelection = () => assert.fail(`${id} changed the selection`);
+    overlay.dispatchEvent(pointer('pointerdown', 10, 10));
+    manager.select(id);
+    take();
+    overlay.dispatchEvent(pointer('pointermove', 40, 30, { shiftKey: true }));
+    overlay.dispatchEvent(pointer('pointermove', 80, 50));
+    win.dispatchEvent(pointer('pointerup', 90, 60));
+    assert.deepEqual(take().filter(([name]) => name !== 'cancelPreview'), [], id);
+    assert.equal(manager.pointerDown, false, id);
+    assert.equal(app.stage.scrollLeft, 0, id);
+  }
+});
+
+test('losing the pointer capture ends the press like a release', () => {
+  const { manager, overlay, win, take } = setup();
+  overlay.dispatchEvent(pointer('pointerdown', 10, 20));
+  overlay.dispatchEvent(Object.assign(new Event('lostpointercapture'), { pointerId: 1, clientX: 0, clientY: 0 }));
+  assert.equal(manager.pointerDown, false);
+  assert.deepEqual(take().at(-1), ['endStroke', 'Background', false]);
+  // The release that follows reaches no tool.
+  win.dispatchEvent(pointer('pointerup', 10, 20));
+  assert.deepEqual(take(), []);
+});
+
+test('line clicks and drags: which releases place points and which draw', () => {
+  // Each step: [press x, y, release x, y, time in ms]; the result is the
+  // placed points afterwards and the segments drawn, if any.
+  const cases = [
+    ['a drag longer than 3 pixels draws at once', [[0, 0, 4, 0, 0]], [], [[0, 0, 4, 0]]],
+    ['a drag of 3 pixels places the press point', [[0, 0, 3, 0, 0]], [[0, 0]], null],
+    ['two clicks place two points', [[0, 0, 0, 0, 0], [10, 0, 10, 0, 1000]], [[0, 0], [10, 0]], null],
+    ['a click near the last point draws', [[0, 0, 0, 0, 0], [10, 0, 10, 0, 1000], [14, 0, 14, 0, 2000]], [],
+      [[0, 0, 10, 0]]],
+    ['a quick second click near the last tap draws', [[0, 0, 0, 0, 0], [20, 0, 20, 0, 1000], [40, 0, 40, 0, 2000],
+      [45, 0, 45, 0, 2300]], [], [[0, 0, 20, 0], [20, 0, 40, 0]]],
+    ['a slow second click near the last tap places a point', [[0, 0, 0, 0, 0], [20, 0, 20, 0, 1000], [40, 0, 40, 0, 2000],
+      [45, 0, 45, 0, 2500]], [[0, 0], [20, 0], [40, 0], [45, 0]], null],
+    ['a quick click 6 pixels from the tap places a point', [[0, 0, 0, 0, 0], [20, 0, 20, 0, 100], [26, 0, 26, 0, 200]],
+      [[0, 0], [20, 0], [26, 0]], null],
+  ];
+  for (const [name, steps, placed, segments] of cases) {
+    const { manager, take } = setup();
+    const tool = manager.tools.line;
+    let clock = 0;
+    tool.now = () => clock;
+    for (const [dx, dy, ux, uy, t] of steps) {
+      clock = t;
+      tool.onDown({ x: dx, y: dy });
+      tool.onUp({ x: ux, y: uy });
+    }
+    assert.deepEqual(tool.points.map((p) => [p.x, p.y]), placed, name);
+    const calls = take();
+    const drawn = calls.filter(([n]) => n === 'segment').map(([, s]) => s);
+    assert.deepEqual(drawn, segments ?? [], name);
+    if (segments) {
+      assert.deepEqual(calls.find(([n]) => n === 'push'), ['push', 'Background', 'Line'], name);
+      assert.deepEqual(calls.at(-1), ['clearMask'], name);
+    }
+  }
+});
+
+test('Escape drops the placed points, a tool switch draws them', () => {
+  const { manager, take } = setup();
+  const tool = manager.tools.line;
+  manager.select('line');
+  tool.points = [{ x: 0, y: 0 }, { x: 10, y: 0 }];
+  tool.cancel();
+  manager.select('brush');
+  assert.deepEqual(take().filter(([n]) => n === 'segment'), []);
+  manager.select('line');
+  tool.points = [{ x: 0, y: 0 }, { x: 10, y: 0 }];
+  manager.select('brush');
+  assert.deepEqual(take().filter(([n]) => n === 'segment').map(([, s]) => s), [[0, 0, 10, 0]]);
+});
+
+test('a curve the core refuses to sample leaves no history entry and no mask behind', () => {
+  const { manager, take } = setup();
+  const refuse = ({ op }) => (op === 'catmull_rom'
+    ? { status: 400, body: new TextEncoder().encode('Too many curve points') }
+    : { status: 200, body: new Uint8Array(0) });
+  const answer = core.respond;
+  core.respond = refuse;
+  try {
+    const tool = manager.tools.curve;
+    tool.points = [{ x: 0, y: 0 }, { x: 10, y: 5 }, { x: 20, y: 0 }];
+    assert.throws(() => tool.commitNow(), /Too many curve points/);
+  } finally {
+    core.respond = answer;
+  }
+  assert.deepEqual(take(), []);
 });

@@ -1,6 +1,6 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { clampZoom, fitZoom, overlayPlacement, zoomLayout } from '../../web/src/app/view-geometry.js';
+import { clampZoom, fitZoom, overlayPlacement, wheelZoom, zoomLayout } from '../../web/src/app/view-geometry.js';
 
 const STAGE = { innerLeft: 60, innerTop: 30, innerWidth: 1000, innerHeight: 700, outerWidth: 1000, outerHeight: 700 };
 
@@ -47,4 +47,48 @@ test('the overlay covers only the visible part of the canvas', () => {
     [{ left: 2000, top: 50, width: 100, height: 100 }, 1, { left: 0, top: 0, width: 0, height: 100, bitmapWidth: 1, bitmapHeight: 100 }],
   ];
   for (const [rect, ratio, expected] of cases) assert.deepEqual(overlayPlacement(rect, STAGE, ratio), expected);
+});
+
+test('one wheel event is one zoom step of 1.1 whatever its size; a horizontal wheel gives none', () => {
+  const cases = [
+    [1, -1, 1.1], [1, -500, 1.1], [2, 3, 2 / 1.1], [2, 0.01, 2 / 1.1],
+    [1, 0, null], [1, NaN, null],
+  ];
+  for (const [zoom, deltaY, expected] of cases) assert.equal(wheelZoom(zoom, deltaY), expected, `delta ${deltaY}`);
+});
+
+test('wheel steps keep the document point under the pointer, also once the document is smaller than the stage', () => {
+  const docW = 1024;
+  const docH = 704;
+  let zoom = 1;
+  // The canvas on screen, as the page measures it after each layout.
+  let rect = { left: STAGE.innerLeft + 40, top: STAGE.innerTop + 40, width: docW, height: docH };
+  const pointer = { clientX: 700, clientY: 260 };
+  const docPoint = (r) => [((pointer.clientX - r.left) * docW) / r.width, ((pointer.clientY - r.top) * docH) / r.height];
+  const start = docPoint(rect);
+  // In to the upper limit, then out past the point where the document no longer fills the stage.
+  const deltas = [...Array(40).fill(-1), ...Array(70).fill(1)];
+  for (const deltaY of deltas) {
+    zoom = clampZoom(wheelZoom(zoom, deltaY));
+    const anchor = { ...pointer, fx: (pointer.clientX - rect.left) / rect.width, fy: (pointer.clientY - rect.top) / rect.height };
+    const layout = zoomLayout(docW, docH, zoom, STAGE, anchor);
+    assert.ok(layout.scrollLeft >= 0 && layout.scrollTop >= 0, 'the content holds the scroll offsets');
+    assert.ok(Number.isInteger(layout.scrollLeft) && Number.isInteger(layout.scrollTop), 'whole scroll offsets');
+    assert.ok(layout.left >= 40 && layout.top >= 40);
+    assert.ok(layout.contentWidth - layout.left - layout.width >= 40, 'a margin on the right');
+    // The web view drops the fraction of a scroll offset it is given.
+    rect = {
+      left: STAGE.innerLeft + layout.left - Math.trunc(layout.scrollLeft),
+      top: STAGE.innerTop + layout.top - Math.trunc(layout.scrollTop),
+      width: layout.width,
+      height: layout.height,
+    };
+    const [x, y] = docPoint(rect);
+    // The canvas size is rounded to whole CSS pixels; the point drifts by less than one of them.
+    assert.ok(Math.abs(x - start[0]) * zoom < 1 && Math.abs(y - start[1]) * zoom < 1, `zoom ${zoom}: (${x}, ${y})`);
+  }
+  assert.equal(zoom, 0.05, 'seventy steps out from 16 end at the lower limit');
+  // Not re-centred: the small document sits where the pointer held it.
+  const centred = zoomLayout(docW, docH, zoom, STAGE, null);
+  assert.notEqual(rect.left, STAGE.innerLeft + centred.left - centred.scrollLeft);
 });

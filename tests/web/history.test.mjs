@@ -122,6 +122,33 @@ test('a recording after undo disposes each discarded entry exactly once', () => 
   assert.equal(history.dirty, false);
 });
 
+test('an operation that refuses its undo or redo stays where it was', () => {
+  const { history } = setup();
+  let allowed = false;
+  const op = { layers: [], undo: () => allowed, redo: () => allowed };
+  history.pushOp('Guarded', op);
+  const changes = [];
+  history.onChange = () => changes.push(history.timeline().cursor);
+  const steps = [
+    ['undo', false, 0],
+    ['allow', null, 0],
+    ['undo', true, -1],
+    ['refuse', null, -1],
+    ['redo', false, -1],
+    ['allow', null, -1],
+    ['redo', true, 0],
+  ];
+  for (const [step, answer, cursor] of steps) {
+    if (step === 'allow' || step === 'refuse') allowed = step === 'allow';
+    else assert.equal(history[step](), answer, step);
+    assert.equal(history.timeline().cursor, cursor, step);
+  }
+  assert.deepEqual(changes, [-1, 0], 'a refusal notifies nobody');
+  assert.equal(history.jumpTo(-1), true);
+  allowed = false;
+  assert.equal(history.jumpTo(0), false, 'a jump stops at the refusal');
+});
+
 test('forgetLayer removes every entry that mentions the layer from both stacks', () => {
   const { history, compositor, layer: a } = setup();
   const b = new FakeLayer(compositor, 'b0');

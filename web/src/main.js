@@ -3,6 +3,7 @@
 // keeps the editor from starting.
 import './core/client.js';
 import '../styles/main.css';
+import '../styles/dialogs.css';
 import { startEditor } from './app/startup.js';
 
 startEditor();

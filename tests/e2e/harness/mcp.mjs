@@ -8,6 +8,8 @@ import http from 'node:http';
 import net from 'node:net';
 import path from 'node:path';
 
+import { manualText } from '../../../web/src/automation/manual-text.js';
+
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
@@ -129,6 +131,8 @@ export function rawHttp(port, { method = 'POST', target = '/mcp', headers = {}, 
   });
 }
 
+// The texts as the program serves them (the manual without its maintainers' comment).
 export function readAutomationText(name) {
-  return fs.readFileSync(path.join(automationTexts, name), 'utf8');
+  const stored = fs.readFileSync(path.join(automationTexts, name), 'utf8');
+  return name === 'AGENTS.md' ? manualText(stored) : stored;
 }

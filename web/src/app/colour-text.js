@@ -9,3 +9,12 @@ export function colourHex({ r, g, b }) {
 export function colourRgbText({ r, g, b }) {
   return [r, g, b].map(byte).join(', ');
 }
+
+// The colour of a "#rrggbb" text (what a colour input holds) with the given
+// alpha; null for any other text.
+export function colourFromHex(text, a) {
+  const match = /^#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/i.exec(text);
+  if (!match) return null;
+  const [r, g, b] = match.slice(1).map((pair) => parseInt(pair, 16) / 255);
+  return { r, g, b, a };
+}

@@ -1,6 +1,8 @@
 // The editor's application object: the document, the tool options and the
 // components, which every component receives and reaches the others through.
 import { newDocument, onDocumentResized, replaceDocument } from '../document/document-lifecycle.js';
+import { addLayer, layerAction, updateLayer } from '../document/layer-operations.js';
+import { cropToSelection, resizeCanvas, resizeDocument, transformDocument } from '../document/transforms.js';
 import { colourHex, colourRgbText } from './colour-text.js';
 import { createDocumentView } from './document-view.js';
 import { createRenderScheduler } from './render-scheduler.js';
@@ -10,8 +12,9 @@ import { defaultToolOptions } from './tool-options.js';
 // page: the elements looked up at start-up and the page services
 // {byId, glCanvas, overlay, stage, stageContent, docWrapper, statusMsg,
 //  statusPos, statusDoc, statusZoom, setTitle, requestFrame, win}.
-// Layer: the layer class, for new documents.
-export function createApp(page, { Layer }) {
+// Layer: the layer class, for new documents; selectionMaskTexture: the
+// core's selection mask as a texture, for crops.
+export function createApp(page, { Layer, selectionMaskTexture }) {
   const app = {
     layers: [],
     activeIndex: 0,
@@ -62,6 +65,13 @@ export function createApp(page, { Layer }) {
     replaceDocument: (...args) => replaceDocument(app, page, ...args),
     newDocument: (width, height, options) => newDocument(app, page, Layer, width, height, options),
     onDocumentResized: () => onDocumentResized(app, page),
+    addLayer: (name) => addLayer(app, Layer, name),
+    updateLayer: (layer, properties) => updateLayer(app, layer, properties),
+    layerAction: (id) => layerAction(app, Layer, id),
+    transformDocument: (key) => transformDocument(app, key),
+    resizeDocument: (width, height) => resizeDocument(app, width, height),
+    resizeCanvas: (width, height, ax, ay) => resizeCanvas(app, width, height, ax, ay),
+    cropToSelection: () => cropToSelection(app, selectionMaskTexture),
 
     toast: (text) => status.toast(text),
     setToolHint: (text) => status.setToolHint(text),

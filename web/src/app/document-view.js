@@ -1,6 +1,6 @@
 // The document view on the page: zoom, the canvas's place in the scrolling
 // stage and the tool overlay over its visible part.
-import { clampZoom, fitZoom, overlayPlacement, zoomLayout } from './view-geometry.js';
+import { clampZoom, fitZoom, overlayPlacement, wheelZoom, zoomLayout } from './view-geometry.js';
 
 // elements: {stage, stageContent, docWrapper, glCanvas, overlay, statusZoom}.
 export function createDocumentView(app, elements, win = window) {
@@ -31,7 +31,9 @@ export function createDocumentView(app, elements, win = window) {
     app.toolManager?.clearOverlay();
   }
 
+  // A zoom that is not a finite number changes nothing.
   function setZoom(z, anchor) {
+    if (typeof z !== 'number' || !Number.isFinite(z)) return;
     const canvasRect = glCanvas.getBoundingClientRect();
     let anchorAt = null;
     if (anchor && canvasRect.width > 0 && canvasRect.height > 0) {
@@ -67,10 +69,19 @@ export function createDocumentView(app, elements, win = window) {
     setZoom(fitZoom(app.compositor.width, app.compositor.height, stage.clientWidth, stage.clientHeight));
   }
 
+  // The wheel zooms about the pointer instead of scrolling vertically.
+  function onWheel(event) {
+    const next = wheelZoom(app.zoom, event.deltaY);
+    if (next === null) return;
+    event.preventDefault();
+    setZoom(next, { clientX: event.clientX, clientY: event.clientY });
+  }
+
   // The overlay follows the stage's scrolling and size.
   function installViewHandlers() {
     stage.addEventListener('scroll', updateOverlay, { passive: true });
     if (typeof win.ResizeObserver === 'function') new win.ResizeObserver(updateOverlay).observe(stage);
+    stage.addEventListener('wheel', onWheel, { passive: false });
   }
 
   return { setZoom, zoomAtCenter, zoomToFit, updateOverlay, installViewHandlers };

@@ -6,7 +6,19 @@ export const MAX_ZOOM = 16;
 const MARGIN = 40;
 const FIT_MARGIN = 80;
 
+export const WHEEL_STEP = 1.1;
+
 export const clampZoom = (z) => Math.min(MAX_ZOOM, Math.max(MIN_ZOOM, z));
+
+// One wheel event is one step, whatever its size: towards the user zooms
+// out, away zooms in; a purely horizontal wheel gives null (it scrolls).
+export function wheelZoom(zoom, deltaY) {
+  if (!(deltaY !== 0 && Number.isFinite(deltaY))) return null;
+  return deltaY < 0 ? zoom * WHEEL_STEP : zoom / WHEEL_STEP;
+}
+
+const LAYOUT_UNITS_PER_PIXEL = 64;
+const toLayoutUnit = (x) => Math.round(x * LAYOUT_UNITS_PER_PIXEL) / LAYOUT_UNITS_PER_PIXEL;
 
 // stage: {innerLeft, innerTop, innerWidth, innerHeight (without scroll bars),
 // outerWidth, outerHeight (inside the border, scroll bars included)};
@@ -16,8 +28,15 @@ export function zoomLayout(docWidth, docHeight, zoom, stage, anchor) {
   const H = Math.max(1, Math.round(docHeight * zoom));
   const ox = anchor ? anchor.clientX - stage.innerLeft - anchor.fx * W : (stage.innerWidth - W) / 2;
   const oy = anchor ? anchor.clientY - stage.innerTop - anchor.fy * H : (stage.innerHeight - H) / 2;
-  const ux = Math.max(MARGIN, ox);
-  const uy = Math.max(MARGIN, oy);
+  // The web view keeps scroll offsets in whole pixels and layout positions
+  // in 1/64 pixel, dropping finer fractions. So the offset is made whole,
+  // the fraction goes into the canvas's place in the content, rounded to
+  // the layout unit: the canvas lands at (ox, oy) and repeated wheel steps
+  // do not creep away from the pointer.
+  const sx = Math.max(0, Math.ceil(MARGIN - ox));
+  const sy = Math.max(0, Math.ceil(MARGIN - oy));
+  const ux = toLayoutUnit(ox + sx);
+  const uy = toLayoutUnit(oy + sy);
   return {
     width: W,
     height: H,
@@ -25,8 +44,8 @@ export function zoomLayout(docWidth, docHeight, zoom, stage, anchor) {
     top: uy,
     contentWidth: ux + W + Math.max(MARGIN, stage.outerWidth - ox - W),
     contentHeight: uy + H + Math.max(MARGIN, stage.outerHeight - oy - H),
-    scrollLeft: ux - ox,
-    scrollTop: uy - oy,
+    scrollLeft: sx,
+    scrollTop: sy,
   };
 }
 

@@ -49,3 +49,12 @@ export function requireActiveLayer(app) {
   return app.activeLayer() ?? fail('There is no active layer');
 }
 
+
+// The x and y of a pixel of the canvas.
+export function pixelArgument(app, args) {
+  const { width, height } = app.compositor;
+  return {
+    x: requireInteger(args.x, 'x', 0, width - 1),
+    y: requireInteger(args.y, 'y', 0, height - 1),
+  };
+}

@@ -2,12 +2,8 @@
 // outcome into an AutomationReply. A call made from inside a running
 // command (the `call` a run_js body receives) runs at once inside that
 // command instead of queuing behind it, which would wait for itself.
+import { errorText } from '../app/error-text.js';
 import { AutomationError } from './errors.js';
-
-function errorText(error) {
-  if (error && typeof error.message === 'string' && error.message !== '') return error.message;
-  return String(error);
-}
 
 // commands: Map of name -> async (args, context) => value.
 // summary: () => StateSummary, taken after each successful command.
@@ -58,6 +54,14 @@ export function createCommandRunner({ commands, summary, log = console.error }) 
     return run;
   }
 
+  // Work of the page's own that commands must wait for (the files named at
+  // launch): it takes its place in the queue like a command.
+  function enqueue(job) {
+    const run = tail.then(() => job());
+    tail = run.then(() => undefined, () => undefined);
+    return run;
+  }
+
   // Calls from one running command run one after another among themselves,
   // so their messages nest properly; once the command has ended they queue
   // like any other call.
@@ -68,5 +72,5 @@ export function createCommandRunner({ commands, summary, log = console.error }) 
     return run;
   }
 
-  return { call, collect };
+  return { call, collect, enqueue };
 }

@@ -13,7 +13,7 @@ export function installAutomation(app, hooks, platform) {
   // A shell call that throws at once is treated like one that rejects.
   const send = (command, args) => Promise.resolve().then(() => invoke(command, args));
   const readers = createStateReaders({ app, hooks, blendModes });
-  const commands = buildCommandTable({ app, hooks, readers });
+  const commands = buildCommandTable({ app, hooks, readers, blendModes, platform: { invoke: send, desktop } });
   const runner = createCommandRunner({ commands, summary: readers.stateSummary, log });
 
   const showToast = app.toast;
@@ -36,5 +36,5 @@ export function installAutomation(app, hooks, platform) {
     send('automation_ready').catch((error) => log('automation ready', error));
   }
 
-  return { call };
+  return { call, enqueue: runner.enqueue };
 }

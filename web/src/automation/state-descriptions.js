@@ -6,7 +6,7 @@ import { effectCatalog } from '../data/effect-catalog.js';
 import { TOOL_IDS } from '../data/tool-ids.js';
 import { VERSION_LABEL } from '../data/version.js';
 
-const CURSOR_SIZE_NAMES = { 1: 'normal', 2: 'large', 3: 'extra-large' };
+export const CURSOR_SIZE_NAMES = Object.freeze({ 1: 'normal', 2: 'large', 3: 'extra-large' });
 
 export function describeSelection(selection) {
   if (!selection) return null;
@@ -86,10 +86,14 @@ export function createStateReaders({ app, hooks, blendModes }) {
     }));
   }
 
+  function describeView() {
+    const scale = hooks.cursorScale ? hooks.cursorScale() : 1;
+    return { zoom: app.zoom, cursor_size: CURSOR_SIZE_NAMES[scale] ?? CURSOR_SIZE_NAMES[1] };
+  }
+
   function stateSnapshot() {
     const colour = app.color();
     const clip = app.clipboard;
-    const scale = hooks.cursorScale ? hooks.cursorScale() : 1;
     return {
       version: VERSION_LABEL,
       document: documentSize(),
@@ -102,13 +106,12 @@ export function createStateReaders({ app, hooks, blendModes }) {
       clipboard: clip ? { width: clip.w, height: clip.h } : null,
       history: timeline(),
       pending_line_points: pendingLinePoints(app.toolManager),
-      zoom: app.zoom,
-      cursor_size: CURSOR_SIZE_NAMES[scale] ?? CURSOR_SIZE_NAMES[1],
+      ...describeView(),
       tools: [...TOOL_IDS],
       blend_modes: [...blendModes],
       effects: effectCatalog.map(describeEffect),
     };
   }
 
-  return { stateSummary, stateSnapshot, describeOptions, describeLayers };
+  return { stateSummary, stateSnapshot, describeOptions, describeLayers, describeView };
 }

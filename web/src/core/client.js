@@ -158,11 +158,12 @@ export function catmullRom(points, samples = 16) {
 
 const NO_SELECTION = { x: 0, y: 0, w: 0, h: 0, mask: null };
 
-// Fills `pixels` (premultiplied RGBA, bottom row first) in place; colour is
-// four bytes r, g, b, a. On an error the pixels are left as they were.
-export function bucketFill(pixels, w, h, x, y, colour, tolerance, globalFill, selection) {
+// The filled copy of `pixels` (premultiplied RGBA, bottom row first) that
+// the core answers; colour is four bytes r, g, b, a. The seed (x, y) is in
+// document rows, top row first.
+export function bucketFilled(pixels, w, h, x, y, colour, tolerance, globalFill, selection) {
   const area = selection ?? NO_SELECTION;
-  const filled = callCore(
+  return callCore(
     'bucket_fill',
     [
       w, h, x, y,
@@ -174,7 +175,11 @@ export function bucketFill(pixels, w, h, x, y, colour, tolerance, globalFill, se
     ],
     [pixels, area.mask],
   );
-  pixels.set(filled);
+}
+
+// Fills `pixels` in place; on an error the pixels are left as they were.
+export function bucketFill(pixels, ...rest) {
+  pixels.set(bucketFilled(pixels, ...rest));
 }
 
 // The selection cut to a W × H canvas: null when nothing is left, the same

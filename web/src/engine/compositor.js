@@ -11,14 +11,11 @@ import {
   Color,
   Matrix3,
   Vector2,
-  DataTexture,
-  RGBAFormat,
-  UnsignedByteType,
   NearestFilter,
-  NoColorSpace,
   LinearSRGBColorSpace,
 } from 'three';
 import { createRenderTarget } from './render-target.js';
+import { byteTexture } from './byte-texture.js';
 import { passMaterial } from './materials.js';
 import { TargetWrites } from './target-writes.js';
 import { stackItems, planComposite, rememberComposite } from './composite-plan.js';
@@ -29,6 +26,7 @@ import { checkerFragment } from './shaders/checker.frag.js';
 import { blendFragment } from './shaders/blend.frag.js';
 import { regionBlendFragment } from './shaders/region-blend.frag.js';
 import { regionCheckerFragment } from './shaders/region-checker.frag.js';
+import { straightTopDown } from './straight-pixels.js';
 
 const clearColour = new Color();
 
@@ -347,14 +345,7 @@ export class Compositor {
     if (!bytes || bytes.length !== expected) {
       throw new RangeError(`writePixels needs exactly ${expected} bytes, got ${bytes ? bytes.length : 0}`);
     }
-    const texture = new DataTexture(bytes, target.width, target.height, RGBAFormat, UnsignedByteType);
-    texture.minFilter = NearestFilter;
-    texture.magFilter = NearestFilter;
-    texture.generateMipmaps = false;
-    texture.flipY = false;
-    texture.premultiplyAlpha = false;
-    texture.colorSpace = NoColorSpace;
-    texture.needsUpdate = true;
+    const texture = byteTexture(bytes, target.width, target.height, NearestFilter);
     try {
       this.blit(texture, target);
     } finally {
@@ -365,26 +356,13 @@ export class Compositor {
   readRegionStraight(target, x, y, w, h) {
     const width = Math.max(0, w);
     const height = Math.max(0, h);
-    const out = new Uint8ClampedArray(width * height * 4);
-    if (width === 0 || height === 0) return out;
-    if (x < 0 || y < 0 || x + width > target.width || y + height > target.height) return out;
+    if (width === 0 || height === 0) return new Uint8ClampedArray(0);
+    if (x < 0 || y < 0 || x + width > target.width || y + height > target.height) {
+      return new Uint8ClampedArray(width * height * 4);
+    }
     const block = new Uint8Array(width * height * 4);
     this.renderer.readRenderTargetPixels(target, x, target.height - y - height, width, height, block);
-    const rowBytes = width * 4;
-    for (let r = 0; r < height; r++) {
-      const src = (height - 1 - r) * rowBytes;
-      const dst = r * rowBytes;
-      for (let i = 0; i < rowBytes; i += 4) {
-        const a = block[src + i + 3];
-        out[dst + i + 3] = a;
-        if (a === 0) continue;
-        // The clamped array rounds to nearest, ties to even.
-        out[dst + i] = Math.min(255, (block[src + i] * 255) / a);
-        out[dst + i + 1] = Math.min(255, (block[src + i + 1] * 255) / a);
-        out[dst + i + 2] = Math.min(255, (block[src + i + 2] * 255) / a);
-      }
-    }
-    return out;
+    return straightTopDown(block, width, height);
   }
 
   /** True while a layer of this compositor shows or prepares an uncommitted edit. */

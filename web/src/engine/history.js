@@ -124,7 +124,8 @@ export class History {
     const entry = this.undoStack[this.undoStack.length - 1];
     let moved;
     if (entry.op) {
-      entry.op.undo();
+      // An operation that can no longer be undone answers false: refused.
+      if (entry.op.undo() === false) return false;
       moved = entry;
     } else if (entry.beforeDoc) {
       const afterDoc = takeDocumentSnapshot(this.compositor, entry.beforeDoc.layers.map((s) => s.layer));
@@ -149,7 +150,7 @@ export class History {
     const entry = this.redoStack[this.redoStack.length - 1];
     let moved;
     if (entry.op) {
-      entry.op.redo();
+      if (entry.op.redo() === false) return false;
       moved = entry;
     } else if (entry.afterDoc) {
       const beforeDoc = takeDocumentSnapshot(this.compositor, entry.afterDoc.layers.map((s) => s.layer));

@@ -1,14 +1,8 @@
 // The chalk paper: the native core's tileable height field as a repeating
 // texture. Its first row is texture row 0, so document pixel (X, Y), Y from
 // the top, reads paper texel (X mod S, Y mod S).
-import {
-  DataTexture,
-  RGBAFormat,
-  UnsignedByteType,
-  RepeatWrapping,
-  LinearFilter,
-  NoColorSpace,
-} from 'three';
+import { RepeatWrapping, LinearFilter } from 'three';
+import { byteTexture } from './byte-texture.js';
 import { paperSize, paperTextureBytes } from '../core/client.js';
 
 export function paperSide() {
@@ -19,15 +13,8 @@ export function makePaperTexture(bytes = paperTextureBytes(), side = paperSide()
   if (bytes.length !== side * side * 4) {
     throw new RangeError(`the paper texture needs ${side * side * 4} bytes, got ${bytes.length}`);
   }
-  const texture = new DataTexture(bytes, side, side, RGBAFormat, UnsignedByteType);
+  const texture = byteTexture(bytes, side, side, LinearFilter);
   texture.wrapS = RepeatWrapping;
   texture.wrapT = RepeatWrapping;
-  texture.minFilter = LinearFilter;
-  texture.magFilter = LinearFilter;
-  texture.generateMipmaps = false;
-  texture.flipY = false;
-  texture.premultiplyAlpha = false;
-  texture.colorSpace = NoColorSpace;
-  texture.needsUpdate = true;
   return texture;
 }

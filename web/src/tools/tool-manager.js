@@ -32,6 +32,8 @@ export class ToolManager {
     win.addEventListener('pointerup', (e) => this.onPointerUp(e));
     // A press the system takes away ends like a release, so no stroke stays live.
     win.addEventListener('pointercancel', (e) => this.onPointerUp(e));
+    // So does losing the capture; after an ordinary release nothing is pressed any more.
+    overlay.addEventListener('lostpointercapture', (e) => this.onPointerUp(e));
   }
 
   onPointerDown(e) {
@@ -65,7 +67,8 @@ export class ToolManager {
     return Object.hasOwn(this.tools, id);
   }
 
-  // A press in progress goes on with the new tool.
+  // A press in progress goes on with the new tool, which ignores the moves
+  // and the release of a press it did not see.
   select(id) {
     if (!this.has(id)) throw new Error(`There is no tool "${id}" in this editor`);
     this.current.deactivate?.();

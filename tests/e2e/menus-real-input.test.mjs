@@ -1,0 +1,157 @@
+// Real X key events into the real window, where the web view's own default
+// actions matter: Alt and a letter opening a menu, a held key's repeats, a
+// dialog's Escape and access letters, keys typed into a focused field, and
+// no native key that quits past the page. The test runs its own X server
+// with a window manager, so the window can have the focus.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile, spawn } from 'node:child_process';
+import { promisify } from 'node:util';
+
+import { Client } from '@modelcontextprotocol/sdk/client/index.js';
+import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
+
+import { freePort, startApp, waitFor } from './harness/app.mjs';
+
+const run = promisify(execFile);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Xvfb on a display number it picks itself, and openbox on it.
+async function startDesktop(t) {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+  });
+  const number = await new Promise((resolve, reject) => {
+    let text = '';
+    server.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolve(text.trim());
+    });
+    server.once('exit', () => reject(new Error('Xvfb ended before it chose a display')));
+  });
+  const display = `:${number}`;
+  const env = { ...process.env, DISPLAY: display };
+  delete env.XAUTHORITY;
+  const manager = spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' });
+  t.after(async () => {
+    manager.kill();
+    server.kill();
+  });
+  return { display, env };
+}
+
+test('real keys in the real window', async (t) => {
+  const desktop = await startDesktop(t);
+  const port = await freePort();
+  const app = startApp({ args: [`--mcp-http=${port}`], env: { DISPLAY: desktop.display, XAUTHORITY: '' }, t });
+  const client = await waitFor(async () => {
+    const candidate = new Client({ name: 'real-keys-e2e', version: '1.0.0' });
+    try {
+      await candidate.connect(new StreamableHTTPClientTransport(new URL(`http://127.0.0.1:${port}/mcp`)));
+      return candidate;
+    } catch {
+      return undefined;
+    }
+  }, { what: 'the automation endpoint' });
+  t.after(() => client.close().catch(() => {}));
+  const page = async (code) => {
+    const reply = await client.callTool({ name: 'run_js', arguments: { code } }, undefined, { timeout: 60000 });
+    const text = reply.content?.[0]?.text ?? '';
+    if (reply.isError) throw new Error(`run_js failed: ${text}`);
+    return JSON.parse(text).result;
+  };
+  const xdotool = (...args) => run('xdotool', args, { env: desktop.env });
+  const { stdout } = await xdotool('search', '--sync', '--onlyvisible', '--name', 'Oxa Paint');
+  const windowId = stdout.trim().split('\n')[0];
+  await xdotool('windowactivate', '--sync', windowId);
+  await page('document.activeElement?.blur?.(); window.focus();');
+
+  // Records trusted keydowns and replaces the named actions by counters.
+  const watch = (ids) => page(`
+    window.__seenKeys = [];
+    window.__runs = [];
+    window.__savedActions ??= { ...hooks.actions };
+    Object.assign(hooks.actions, window.__savedActions);
+    for (const id of ${JSON.stringify(ids)}) hooks.actions[id] = () => { window.__runs.push(id); };
+    window.__keyWatch ??= (e) => window.__seenKeys.push({ key: e.key, repeat: e.repeat, trusted: e.isTrusted });
+    window.addEventListener('keydown', window.__keyWatch, true);`);
+  const seen = () => page('return { keys: window.__seenKeys, runs: window.__runs };');
+
+  await t.test('Alt and F opens File with New focused; Escape closes it', async () => {
+    await watch([]);
+    await xdotool('key', '--clearmodifiers', 'alt+f');
+    const opened = await waitFor(() => page(`
+      const open = [...document.querySelectorAll('.menu.open')].map((m) => m.id);
+      return open.length ? { open, focus: document.activeElement.dataset.action } : undefined;`), { what: 'an open menu' });
+    assert.deepEqual(opened, { open: ['menu-file'], focus: 'new' });
+    await xdotool('key', 'Escape');
+    await waitFor(() => page(`return document.querySelectorAll('.menu.open').length === 0;`), { what: 'closed menus' });
+    assert.equal((await seen()).keys.every((k) => k.trusted), true);
+  });
+
+  await t.test('held Ctrl+X, Ctrl+Shift+X and Ctrl+V act once however often they repeat', async () => {
+    for (const [keys, id] of [['ctrl+x', 'cut'], ['ctrl+shift+x', 'crop-to-selection'], ['ctrl+v', 'paste']]) {
+      await watch([id]);
+      await xdotool('keydown', keys);
+      await sleep(1200);
+      await xdotool('keyup', keys);
+      await sleep(200);
+      const { keys: events, runs } = await seen();
+      const repeats = events.filter((e) => e.key.toLowerCase() === 'x' || e.key.toLowerCase() === 'v').filter((e) => e.repeat);
+      assert.ok(repeats.length >= 3, `${keys}: the held key repeated (${repeats.length} repeats)`);
+      assert.deepEqual(runs, [id], keys);
+    }
+  });
+
+  await t.test('in an open dialog, Escape closes it natively and Alt with a letter presses its control once', async () => {
+    await watch([]);
+    await page(`
+      const dialog = document.createElement('dialog');
+      dialog.id = 'real-dialog';
+      dialog.innerHTML = '<button type="button" data-mnemonic="s" id="real-save">Save</button><button type="button">Other</button>';
+      document.body.append(dialog);
+      window.__oxapaintPage.applyMnemonic(dialog.querySelector('#real-save'));
+      window.__presses = 0;
+      dialog.querySelector('#real-save').addEventListener('click', () => { window.__presses += 1; });
+      dialog.showModal();
+      dialog.querySelectorAll('button')[1].focus();`);
+    await xdotool('key', '--clearmodifiers', 'alt+s');
+    await sleep(300);
+    assert.equal(await page('return window.__presses;'), 1);
+    const toolBefore = await page('return hooks.currentTool();');
+    await xdotool('key', 'Escape');
+    await waitFor(() => page(`return !document.getElementById('real-dialog').open;`), { what: 'the dialog to close' });
+    assert.equal(await page('return hooks.currentTool();'), toolBefore);
+    await page(`document.getElementById('real-dialog').remove();`);
+  });
+
+  await t.test('keys typed into a focused field stay there', async () => {
+    await watch(['select-all']);
+    await page(`
+      const field = document.createElement('input');
+      field.id = 'real-field';
+      field.value = 'ab';
+      document.body.prepend(field);
+      field.focus();
+      field.setSelectionRange(2, 2);`);
+    const toolBefore = await page('return hooks.currentTool();');
+    await xdotool('type', '--delay', '30', 'e1');
+    await xdotool('key', 'ctrl+a');
+    await sleep(300);
+    const state = await page(`
+      const field = document.getElementById('real-field');
+      const state = { value: field.value, selected: [field.selectionStart, field.selectionEnd], tool: hooks.currentTool(), runs: window.__runs };
+      field.remove();
+      return state;`);
+    assert.deepEqual(state, { value: 'abe1', selected: [0, 4], tool: toolBefore, runs: [] });
+  });
+
+  await t.test('no native key quits past the page', async () => {
+    for (const keys of ['ctrl+q', 'ctrl+w']) await xdotool('key', keys);
+    await sleep(500);
+    assert.equal(app.child.exitCode, null);
+    assert.equal(await page('return 1 + 1;'), 2);
+  });
+
+  await page(`Object.assign(hooks.actions, window.__savedActions); window.removeEventListener('keydown', window.__keyWatch, true);`);
+});

@@ -1,0 +1,57 @@
+// The page's one way to the native file commands. Every file that reaches
+// or leaves the page passes through here, so a faster transport for the
+// bytes replaces only this module.
+import { invoke as shellInvoke } from '../platform/shell.js';
+
+// Standard Base64 to bytes without a per-character loop in script.
+export async function base64ToBytesFast(text) {
+  if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(text);
+  const response = await fetch(`data:application/octet-stream;base64,${text}`);
+  return new Uint8Array(await response.arrayBuffer());
+}
+
+// Bytes (a Blob) to Standard Base64, through the engine's own encoder.
+export function blobToBase64(blob) {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => {
+      const url = String(reader.result);
+      resolve(url.slice(url.indexOf(',') + 1));
+    };
+    reader.onerror = () => reject(new Error('Could not read the encoded image.'));
+    reader.readAsDataURL(blob);
+  });
+}
+
+/** An ImageFileRecord as a file object carrying its nativePath; null stays null. */
+export async function recordToFile(record) {
+  if (!record) return null;
+  const bytes = record.data instanceof ArrayBuffer || ArrayBuffer.isView(record.data)
+    ? record.data
+    : await base64ToBytesFast(record.data ?? '');
+  const file = new File([bytes], record.name, { type: '' });
+  file.nativePath = record.path;
+  return file;
+}
+
+export function createNativeFiles(invoke = shellInvoke) {
+  return {
+    async pickImageFile(projects = true) {
+      return recordToFile(await invoke('pick_image_file', { projects }));
+    },
+    async readNativeFile(path) {
+      return recordToFile(await invoke('read_image_file', { path }));
+    },
+    // The record (path, name, format) the save dialog answered, or null.
+    chooseImageFile(suggestedName, format) {
+      return invoke('choose_image_file', { suggestedName, format });
+    },
+    async writeImageFile(path, blob) {
+      const data = await blobToBase64(blob);
+      return invoke('write_image_file', { data, path });
+    },
+    takeOpenFiles() {
+      return invoke('take_open_files', {});
+    },
+  };
+}
