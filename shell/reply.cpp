@@ -35,6 +35,10 @@ void Reply::resolve(const nlohmann::json& value) {
     sink->resolve_json(std::move(text));
 }
 
+void Reply::resolve_json_text(std::string json_text) {
+    if (auto sink = std::move(sink_)) sink->resolve_json(std::move(json_text));
+}
+
 void Reply::resolve_bytes(std::vector<std::uint8_t> bytes) {
     if (auto sink = std::move(sink_)) sink->resolve_bytes(std::move(bytes));
 }

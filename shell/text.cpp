@@ -3,40 +3,11 @@
 #include <cctype>
 #include <cstdint>
 
+#include "common/utf8.hpp"
+
 namespace shell {
 
 namespace {
-
-// Length of the valid UTF-8 sequence at text[i], or 0 when it is invalid.
-std::size_t sequence_length(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (byte(i + k) & 0x3F);
-    }
-    if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) || code > 0x10FFFF ||
-        (code >= 0xD800 && code <= 0xDFFF)) {
-        return 0;
-    }
-    return length;
-}
 
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -47,27 +18,10 @@ int hex_value(char c) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = sequence_length(text, i);
-        if (length == 0) return false;
-        i += length;
-    }
-    return true;
-}
-
 std::string sanitized_utf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = sequence_length(text, i);
-        if (length == 0 || text[i] == '\0') {
-            out += "\xEF\xBF\xBD";
-            i += length == 0 ? 1 : length;
-        } else {
-            out.append(text.substr(i, length));
-            i += length;
-        }
+    std::string out = common::to_lossy_utf8(text);
+    for (std::size_t nul = out.find('\0'); nul != std::string::npos; nul = out.find('\0', nul + 3)) {
+        out.replace(nul, 1, "\xEF\xBF\xBD");
     }
     return out;
 }
@@ -110,7 +64,7 @@ std::optional<std::string> path_from_file_uri(std::string_view uri) {
         path += decoded;
         i += 2;
     }
-    if (!is_valid_utf8(path)) return std::nullopt;
+    if (!common::is_valid_utf8(path)) return std::nullopt;
     return path;
 }
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/wire/utf8.hpp"
+#include "common/utf8.hpp"
 
 namespace core::wire {
 namespace {
@@ -38,7 +38,7 @@ std::string reader_message(std::string_view what) {
     if (what.starts_with("parse error")) {
         if (auto colon = what.find(": "); colon != std::string_view::npos) what.remove_prefix(colon + 2);
     }
-    return valid_utf8(what);
+    return common::to_lossy_utf8(what);
 }
 
 // Byte count up to and including the bracket that opens the given depth,

@@ -51,7 +51,7 @@ bool read_body(GInputStream* stream, std::size_t limit, std::vector<std::uint8_t
     }
 }
 
-SchemeResponse run_handler(const SchemeHandler& handler, const SchemeRequest& request) noexcept {
+SchemeResponse run_handler(const SchemeHandler& handler, SchemeRequest& request) noexcept {
     try {
         try {
             return handler(request);

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "app/utf8_text.hpp"
+#include "common/utf8.hpp"
 
 namespace app {
 namespace {
@@ -31,15 +31,15 @@ std::variant<ShowInformation, LaunchError, Launch> read_command_line(const std::
     // Every argument is text; bytes that are not UTF-8 cannot be matched
     // against the options or handed on as paths faithfully.
     for (const std::string& argument : arguments) {
-        if (!is_valid_utf8(argument)) {
-            return LaunchError{"The argument \"" + to_lossy_utf8(argument) + "\" is not valid UTF-8 text."};
+        if (!common::is_valid_utf8(argument)) {
+            return LaunchError{"The argument \"" + common::to_lossy_utf8(argument) + "\" is not valid UTF-8 text."};
         }
     }
     if (const auto request = find_information_request(arguments)) return ShowInformation{*request};
 
     std::uint16_t port = kDefaultPort;
     // A value that is not text counts as absent.
-    if (const auto value = read_port_variable(); value && is_valid_utf8(*value)) {
+    if (const auto value = read_port_variable(); value && common::is_valid_utf8(*value)) {
         const auto parsed = parse_port(*value);
         if (const auto* error = std::get_if<LaunchError>(&parsed)) return *error;
         port = std::get<std::uint16_t>(parsed);

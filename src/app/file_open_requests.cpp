@@ -2,16 +2,16 @@
 
 #include <utility>
 
-#include "app/utf8_text.hpp"
+#include "common/utf8.hpp"
 
 namespace app {
 
 std::string resolve_open_path(std::string_view base, std::string_view path) {
-    if (path.starts_with('/')) return to_lossy_utf8(path);
+    if (path.starts_with('/')) return common::to_lossy_utf8(path);
     std::string joined(base);
     if (!joined.empty() && !joined.ends_with('/')) joined += '/';
     joined += path;
-    return to_lossy_utf8(joined);
+    return common::to_lossy_utf8(joined);
 }
 
 void FileOpenRequests::push_open_batch(const std::vector<std::string>& paths, std::string_view base) {

@@ -2,22 +2,27 @@
 // save dialog; native writes go only to these. Entries are only added.
 #pragma once
 
-#include <filesystem>
 #include <mutex>
-#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 namespace app {
 
 class ImageFiles {
 public:
-    void insert(std::filesystem::path canonical_path);
+    // Paths are the system's bytes, compared component by component:
+    // repeated "/" and "." components make no difference, letter case does.
+    void insert(std::string_view path);
+    bool contains(std::string_view path) const;
 
-    // Paths are compared component by component.
-    bool contains(const std::filesystem::path& canonical_path) const;
+    // True when text is the lossy UTF-8 form of an entry that is not valid
+    // UTF-8 itself: the page was given a path it cannot hand back.
+    bool holds_lossy_form_of(std::string_view text) const;
 
 private:
     mutable std::mutex mutex_;
-    std::set<std::filesystem::path> paths_;
+    std::unordered_set<std::string> paths_;
 };
 
 }  // namespace app

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "app/os_error.hpp"
+#include "common/os_error.hpp"
 
 namespace app {
 
@@ -16,11 +16,11 @@ std::variant<int, std::string> keep_stdout_for_protocol() {
     std::cout.flush();
     std::fflush(stdout);
     const int protocol = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    if (protocol < 0) return os_error_text(errno);
+    if (protocol < 0) return common::os_error_text(errno);
     if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
         const int error = errno;
         close(protocol);
-        return os_error_text(error);
+        return common::os_error_text(error);
     }
     return protocol;
 }

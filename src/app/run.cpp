@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,12 +16,13 @@
 #include "app/blocking_task_pool.hpp"
 #include "app/command_line.hpp"
 #include "app/diagnostics.hpp"
-#include "app/os_error.hpp"
+#include "common/os_error.hpp"
 #include "app/protocol_output.hpp"
 #include "app/shell_wiring.hpp"
 #include "app/stack_thread.hpp"
 #include "clipboard/clipboard_image_command.hpp"
 #include "commands/app_commands.hpp"
+#include "files/file_commands.hpp"
 #include "shell/clipboard.hpp"
 
 namespace app {
@@ -42,7 +44,7 @@ bool write_all(int fd, std::string_view bytes) {
 int show_information(InformationRequest request) {
     // Every text ends with a line break and gets one more.
     if (!write_all(STDOUT_FILENO, information_text(request)) || !write_all(STDOUT_FILENO, "\n")) {
-        report_to_stderr("Could not write to standard output: " + os_error_text(errno));
+        report_to_stderr("Could not write to standard output: " + common::os_error_text(errno));
         return 1;
     }
     return 0;
@@ -77,6 +79,23 @@ std::optional<AppConfig> build_configuration() {
     }
     return config;
 }
+
+// The shell's application handle once setup has run.
+class RunningShell {
+public:
+    void set(std::shared_ptr<shell::Application> application) {
+        const std::lock_guard lock(mutex_);
+        application_ = std::move(application);
+    }
+    shell::Dialogs* dialogs() {
+        const std::lock_guard lock(mutex_);
+        return application_ ? &application_->dialogs() : nullptr;
+    }
+
+private:
+    std::mutex mutex_;
+    std::shared_ptr<shell::Application> application_;
+};
 
 }  // namespace
 
@@ -116,8 +135,19 @@ int run(int argc, char** argv) {
         [&blocking_pool](std::function<void()> task) { blocking_pool.run(std::move(task)); },
         {states.open_requests, commands::system_child_launcher()});
     states.commands->add(clipboard::read_system_clipboard_image_command(shell::request_clipboard_data));
+    states.transfers = std::make_shared<files::TransferStash>();
+    // The file dialogs belong to the running shell, which exists only after setup.
+    auto running = std::make_shared<RunningShell>();
+    for (commands::CommandEntry& entry : files::file_commands(
+             {states.image_files, states.transfers, [running] { return running->dialogs(); }})) {
+        states.commands->add(std::move(entry));
+    }
 
     AutomationWiring automation = wire_automation(*states.commands, options, protocol_fd);
+    automation.setup = [running, setup = std::move(automation.setup)](std::shared_ptr<shell::Application> application) {
+        running->set(application);
+        if (setup) setup(std::move(application));
+    };
     return shell::run(assemble_shell_config(*config, options, std::move(arguments), states, std::move(automation)));
 }
 

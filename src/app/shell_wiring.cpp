@@ -2,15 +2,19 @@
 
 #include "app/app_menu.hpp"
 #include "app/second_launch.hpp"
+#include "files/file_transfer_scheme.hpp"
 #include "native_core/core_endpoint.hpp"
 
 namespace app {
 namespace {
 
-// The schemes the page reaches besides its own: the pixel core, which
-// serves only the page's origin.
-std::vector<shell::SchemeRegistration> program_schemes() {
-    return {native_core::core_scheme(shell::page_origin(kPageScheme))};
+// The schemes the page reaches besides its own: the pixel core and the file
+// bytes, which serve only the page's origin.
+std::vector<shell::SchemeRegistration> program_schemes(const SharedStates& states) {
+    const std::string origin = shell::page_origin(kPageScheme);
+    std::vector<shell::SchemeRegistration> schemes{native_core::core_scheme(origin)};
+    if (states.transfers) schemes.push_back(files::file_transfer_scheme(states.transfers, origin));
+    return schemes;
 }
 
 }  // namespace
@@ -28,7 +32,7 @@ shell::ShellConfig assemble_shell_config(const AppConfig& config, const LaunchOp
     }
     shell_config.window_icon = config.window_icon;
     shell_config.assets = config.embedded_files;
-    shell_config.schemes = program_schemes();
+    shell_config.schemes = program_schemes(states);
     shell_config.commands = [table = states.commands](shell::CommandCall& call, shell::Reply& reply) {
         return table->dispatch(call, reply);
     };

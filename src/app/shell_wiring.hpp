@@ -11,6 +11,7 @@
 #include "app/automation_wiring.hpp"
 #include "app/file_open_requests.hpp"
 #include "app/image_files.hpp"
+#include "files/transfer_stash.hpp"
 #include "app/launch_options.hpp"
 #include "commands/command_table.hpp"
 #include "shell/shell.hpp"
@@ -21,6 +22,7 @@ struct SharedStates {
     std::shared_ptr<FileOpenRequests> open_requests;
     std::shared_ptr<ImageFiles> image_files;
     std::shared_ptr<commands::CommandTable> commands;
+    std::shared_ptr<files::TransferStash> transfers;  // file bytes for the "oxa-file" scheme
 };
 
 // An isolated launch keeps no web data and neither hands its arguments to

@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "app/os_error.hpp"
+#include "common/os_error.hpp"
 
 namespace app {
 namespace {
@@ -33,13 +33,13 @@ StackThreadResult run_on_stack_thread(std::size_t stack_bytes, const std::functi
     Job job{&work, {}};
     pthread_attr_t attributes;
     if (const int error = pthread_attr_init(&attributes); error != 0) {
-        return {StackThreadResult::Outcome::NotStarted, os_error_text(error)};
+        return {StackThreadResult::Outcome::NotStarted, common::os_error_text(error)};
     }
     pthread_t thread;
     int error = pthread_attr_setstacksize(&attributes, stack_bytes);
     if (error == 0) error = pthread_create(&thread, &attributes, &run_job, &job);
     pthread_attr_destroy(&attributes);
-    if (error != 0) return {StackThreadResult::Outcome::NotStarted, os_error_text(error)};
+    if (error != 0) return {StackThreadResult::Outcome::NotStarted, common::os_error_text(error)};
     pthread_join(thread, nullptr);
     return job.result;
 }

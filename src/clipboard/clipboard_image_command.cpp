@@ -4,14 +4,14 @@
 
 #include "clipboard/tiff_image.hpp"
 #include "commands/command_catalog.hpp"
-#include "mcp/base64.hpp"
+#include "common/base64.hpp"
 
 namespace clipboard {
 
 nlohmann::json clipboard_image_reply(std::span<const std::uint8_t> tiff_bytes) {
     auto image = decode_tiff(tiff_bytes);
     if (!image || image->rgba.size() != static_cast<std::size_t>(image->width) * image->height * 4) return nullptr;
-    return {{"width", image->width}, {"height", image->height}, {"rgba", mcp::encode_base64(image->rgba)}};
+    return {{"width", image->width}, {"height", image->height}, {"rgba", common::encode_base64(image->rgba)}};
 }
 
 commands::CommandEntry read_system_clipboard_image_command(ClipboardDataReader read) {

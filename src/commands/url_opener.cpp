@@ -3,14 +3,14 @@
 #include <cerrno>
 #include <memory>
 
-#include "app/os_error.hpp"
+#include "common/os_error.hpp"
 
 namespace commands {
 namespace {
 
 std::optional<std::string> failure_text(const std::string& caller, const std::string& program,
                                         const ChildExit& exit) {
-    if (exit.spawn_error != 0) return app::os_error_text(exit.spawn_error);
+    if (exit.spawn_error != 0) return common::os_error_text(exit.spawn_error);
     if (exit.exited && exit.exit_status == 0) return std::nullopt;
     const std::string prefix = caller + " failed: " + program;
     if (exit.exited) return prefix + " exited with status " + std::to_string(exit.exit_status) + ".";

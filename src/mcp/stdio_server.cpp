@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "app/utf8_text.hpp"
+#include "common/utf8.hpp"
 #include "mcp/dispatcher.hpp"
 #include "mcp/json_text.hpp"
 #include "mcp/white_space.hpp"
@@ -141,7 +141,7 @@ void serve_stdio(const std::shared_ptr<Host>& host, int in_fd, const std::shared
     while (reader.next(line)) {
         // The JSON reader would call such a line a parse error; the protocol
         // ends the session instead.
-        if (!app::is_valid_utf8(line)) break;
+        if (!common::is_valid_utf8(line)) break;
         if (is_all_white_space(line)) continue;
         in_flight().begin();
         std::thread([host, out, message = std::move(line)] {

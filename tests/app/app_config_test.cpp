@@ -81,7 +81,7 @@ class ShellWiring : public testing::Test {
 protected:
     shell::ShellConfig wire(const app::LaunchOptions& options) {
         app::SharedStates states{std::make_shared<app::FileOpenRequests>(), std::make_shared<app::ImageFiles>(),
-                                 std::make_shared<commands::CommandTable>(commands::TaskRunner{})};
+                                 std::make_shared<commands::CommandTable>(commands::TaskRunner{}), nullptr};
         return app::assemble_shell_config(app::build_app_context(), options, {"oxapaint", "--agent"}, states,
                                           app::AutomationWiring{[](auto) {}, [](auto&) {}});
     }

@@ -4,7 +4,6 @@
 
 #include "app/command_line.hpp"
 #include "app/launch_options.hpp"
-#include "app/utf8_text.hpp"
 
 using app::LaunchError;
 using app::LaunchOptions;
@@ -117,25 +116,4 @@ TEST(ReadCommandLine, PortVariableFeedsTheOptions) {
     EXPECT_EQ(std::get<app::Launch>(launch("8080", {"oxapaint", "--mcp-http=9000"})).options.port, 9000);
     // The variable is checked before the options.
     EXPECT_EQ(std::get<LaunchError>(launch("x", {"oxapaint", "--bogus"})).message, port_error("x"));
-}
-
-TEST(Utf8Text, ValidityAndReplacement) {
-    const struct {
-        const char* bytes;
-        bool valid;
-        const char* lossy;
-    } cases[] = {
-        {"plain", true, "plain"},
-        {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xa8", true, "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xa8"},
-        {"a\xff" "b", false, "a\xef\xbf\xbd" "b"},
-        {"\xc0\x80", false, "\xef\xbf\xbd\xef\xbf\xbd"},          // overlong NUL
-        {"\xed\xa0\x80", false, "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // a surrogate
-        {"\xf4\x90\x80\x80", false, "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // above U+10FFFF
-        {"\xe2\x82", false, "\xef\xbf\xbd"},                      // cut short: one replacement
-        {"\xe2\x82" "a", false, "\xef\xbf\xbd" "a"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(app::is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(std::string(c.bytes));
-        EXPECT_EQ(app::to_lossy_utf8(c.bytes), c.lossy) << testing::PrintToString(std::string(c.bytes));
-    }
 }

@@ -275,10 +275,15 @@ TEST_F(Dispatcher, OpenImageHandsTheFileToThePageAndForgetsIt) {
 TEST_F(Dispatcher, OpenImageRefusesWhatIsNotARegularFile) {
     const auto fifo = folder / "pipe.png";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {fifo.string(), std::string("/dev/zero"), folder.string()}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {fifo.string(), "Choose a regular file, not a device or a pipe."},
+        {"/dev/zero", "Choose a regular file, not a device or a pipe."},
+        {folder.string(), "Is a directory (os error 21)"},
+    };
+    for (const auto& [path, text] : cases) {
         const auto reply = exchange(R"j({"id":1,"method":"tools/call","params":{"name":"open_image","arguments":{"path":")j" +
                                     path + R"j("}}})j");
-        EXPECT_NE(reply.find("Cannot read " + path + ": Not a regular file"), std::string::npos) << reply;
+        EXPECT_NE(reply.find("Cannot read " + path + ": " + text), std::string::npos) << reply;
     }
     EXPECT_TRUE(ready.page->calls().empty());
 }

@@ -11,7 +11,7 @@
 
 #include "clipboard/clipboard_image_command.hpp"
 #include "clipboard/tiff_image.hpp"
-#include "mcp/base64.hpp"
+#include "common/base64.hpp"
 #include "recording_reply.hpp"
 #include "tiff_fixtures.hpp"
 
@@ -153,9 +153,9 @@ TEST(ClipboardImageCommand, AnswersFromTheClipboardCallbackWithTheTiffImage) {
     const auto value = testing_support::json_of(*answer);
     EXPECT_EQ(value["width"], 2);
     EXPECT_EQ(value["height"], 1);
-    const auto rgba = mcp::decode_base64(value["rgba"].get<std::string>());
-    ASSERT_TRUE(rgba.ok());
-    EXPECT_EQ(rgba.value(), (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
+    Bytes rgba;
+    ASSERT_FALSE(common::decode_base64(value["rgba"].get<std::string>(), rgba));
+    EXPECT_EQ(rgba, (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 TEST(ClipboardImageCommand, AnswersNullWithoutAnImage) {
@@ -173,15 +173,6 @@ TEST(ClipboardImageCommand, AnswersNullWithoutAnImage) {
         EXPECT_EQ(answer->kind, testing_support::Answer::Kind::Json);
         EXPECT_EQ(answer->text, "null");
     }
-}
-
-TEST(Base64, EncodesWhatTheDecoderReadsBack) {
-    for (const Bytes& bytes : {Bytes{}, Bytes{0}, Bytes{0xff, 1}, Bytes{1, 2, 3}, Bytes{250, 251, 252, 253}}) {
-        const std::string text = mcp::encode_base64(bytes);
-        EXPECT_EQ(text.size() % 4, 0u);
-        EXPECT_EQ(mcp::decode_base64(text).value(), bytes);
-    }
-    EXPECT_EQ(mcp::encode_base64(Bytes{'M', 'a'}), "TWE=");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/text.hpp"
+#include "common/utf8.hpp"
 
 namespace {
 
@@ -23,7 +24,7 @@ TEST(Text, Utf8ValidityAndSanitising) {
         {std::string("a\0b", 3), true, "a" + fffd + "b"},       // NUL would cut a C string
     };
     for (const auto& item : cases) {
-        EXPECT_EQ(shell::is_valid_utf8(item.text), item.valid) << item.text;
+        EXPECT_EQ(common::is_valid_utf8(item.text), item.valid) << item.text;
         EXPECT_EQ(shell::sanitized_utf8(item.text), item.sanitized) << item.text;
     }
 }

@@ -39,6 +39,9 @@ public:
     // Serialises with invalid UTF-8 replaced, so a path with stray bytes
     // can never throw here. Later answers after the first are ignored.
     void resolve(const nlohmann::json& value);
+    // A JSON text the caller built itself (valid UTF-8, one value), for
+    // answers too large to build as a JSON tree first.
+    void resolve_json_text(std::string json_text);
     // Raw bytes; the page receives an ArrayBuffer.
     void resolve_bytes(std::vector<std::uint8_t> bytes);
     void reject(std::string message);

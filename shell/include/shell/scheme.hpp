@@ -30,7 +30,8 @@ struct SchemeResponse {
 // waits; the shell finishes the request on the main thread exactly once,
 // also when the handler throws (status 500), the view is gone or the program
 // is ending. Registered schemes are secure and CORS-enabled.
-using SchemeHandler = std::function<SchemeResponse(const SchemeRequest&)>;
+// The handler may move the body out of the request.
+using SchemeHandler = std::function<SchemeResponse(SchemeRequest&)>;
 
 struct SchemeRegistration {
     std::string scheme;  // e.g. "oxa-core"

@@ -10,8 +10,6 @@
 
 namespace shell {
 
-bool is_valid_utf8(std::string_view text);
-
 // Invalid sequences and NUL bytes become U+FFFD, so the text survives a trip
 // through C strings and the page's string type unchanged otherwise.
 std::string sanitized_utf8(std::string_view text);

@@ -1,4 +1,4 @@
-#include "mcp/base64.hpp"
+#include "common/base64.hpp"
 #include "mcp/tools/tool.hpp"
 
 namespace mcp {
@@ -9,9 +9,9 @@ Outcome<ExportedImage> decode_export_reply(const nlohmann::json& value) {
     if (base64 == value.end() || !base64->is_string()) return Failure{"Export returned no image"};
     const auto mime = value.find("mime_type");
     std::string mime_type = mime != value.end() && mime->is_string() ? mime->get<std::string>() : "image/png";
-    auto bytes = decode_base64(base64->get_ref<const std::string&>());
-    if (!bytes) return Failure{bytes.error()};
-    return ExportedImage{std::move(bytes).value(), std::move(mime_type)};
+    std::vector<std::uint8_t> bytes;
+    if (auto fault = common::decode_base64(base64->get_ref<const std::string&>(), bytes)) return Failure{std::move(*fault)};
+    return ExportedImage{std::move(bytes), std::move(mime_type)};
 }
 
 }  // namespace mcp

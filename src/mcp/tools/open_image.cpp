@@ -1,4 +1,5 @@
-#include "mcp/file_io.hpp"
+#include "common/file_read.hpp"
+#include "files/image_format.hpp"
 #include "mcp/tools/tool.hpp"
 
 namespace mcp {
@@ -9,10 +10,11 @@ ToolOutcome open_image_tool(Host& host, const nlohmann::json& arguments) {
     if (arguments.contains("path")) {
         auto path = require_absolute_path(arguments);
         if (!path) return Failure{path.error()};
-        auto bytes = read_regular_file(path.value());
-        if (!bytes) return Failure{"Cannot read " + path.value() + ": " + bytes.error()};
+        auto read = common::read_regular_file(path.value(), files::MAX_IMAGE_FILE_BYTES);
+        if (read.too_large) return Failure{"Cannot read " + path.value() + ": The image is too large."};
+        if (!read.ok()) return Failure{"Cannot read " + path.value() + ": " + read.error};
         forwarded.erase("path");
-        blob = host.store_blob(std::move(bytes).value());
+        blob = host.store_blob(std::move(read.bytes));
         forwarded["blob_id"] = *blob;
         if (!forwarded.contains("name")) {
             if (auto name = path_file_name(path.value()); !name.empty()) forwarded["name"] = std::move(name);

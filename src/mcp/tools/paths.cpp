@@ -6,6 +6,8 @@ Outcome<std::string> require_absolute_path(const nlohmann::json& arguments) {
     const auto path = arguments.find("path");
     if (path == arguments.end() || !path->is_string()) return Failure{"path is required"};
     const auto& text = path->get_ref<const std::string&>();
+    // The system calls would stop at a NUL: the checked path would not be the one used.
+    if (text.find('\0') != std::string::npos) return Failure{"path must not contain NUL characters"};
     if (!text.starts_with('/')) return Failure{"path must be an absolute path (got " + text + ")"};
     return text;
 }

@@ -1,4 +1,4 @@
-#include "mcp/file_io.hpp"
+#include "common/atomic_file.hpp"
 #include "mcp/tools/tool.hpp"
 
 namespace mcp {
@@ -36,8 +36,8 @@ ToolOutcome save_image_tool(Host& host, const nlohmann::json& arguments) {
     const auto& value = answer.value().value;
     auto image = decode_export_reply(value);
     if (!image) return Failure{image.error()};
-    if (auto written = replace_file(path.value(), image.value().bytes); !written) {
-        return Failure{"Cannot write " + path.value() + ": " + written.error()};
+    if (auto error = common::write_file_atomically(path.value(), image.value().bytes)) {
+        return Failure{"Cannot write " + path.value() + ": " + *error};
     }
     const nlohmann::json saved = {
         {"bytes", image.value().bytes.size()},

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <regex>
 
-#include "core/wire/utf8.hpp"
+#include "common/utf8.hpp"
 #include "support/packets.hpp"
 
 namespace test_support {
@@ -44,7 +44,7 @@ bool is_core_refusal(const std::string& text) {
     static const std::regex argument("Argument ([0-9]|[12][0-9]|3[01]) out of range");
     if (std::regex_match(text, argument)) return true;
     static const std::regex positioned(".+ at line [1-9][0-9]* column [0-9]+", std::regex::extended);
-    return core::wire::valid_utf8(text) == text && std::regex_match(text, positioned);
+    return common::is_valid_utf8(text) && std::regex_match(text, positioned);
 }
 
 }  // namespace test_support

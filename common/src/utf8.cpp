@@ -1,8 +1,8 @@
-#include "app/utf8_text.hpp"
+#include "common/utf8.hpp"
 
 #include <cstdint>
 
-namespace app {
+namespace common {
 namespace {
 
 // Length of the well-formed sequence at the start of bytes, or of its
@@ -64,4 +64,4 @@ std::string to_lossy_utf8(std::string_view bytes) {
     return text;
 }
 
-}  // namespace app
+}  // namespace common

@@ -1,8 +1,8 @@
-#include "app/os_error.hpp"
+#include "common/os_error.hpp"
 
 #include <cstring>
 
-namespace app {
+namespace common {
 
 std::string os_error_text(int error_number) {
     char buffer[256];
@@ -11,4 +11,4 @@ std::string os_error_text(int error_number) {
     return std::string(text) + " (os error " + std::to_string(error_number) + ")";
 }
 
-}  // namespace app
+}  // namespace common

@@ -1,0 +1,161 @@
+#include "common/atomic_file.hpp"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "common/os_error.hpp"
+#include "common/quoted_path.hpp"
+
+namespace common {
+namespace {
+
+constexpr std::string_view NAME_CHARACTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t MAX_WRITE = INT_MAX;  // the most one write call is given
+
+std::mt19937_64& name_generator() {
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    return generator;
+}
+
+std::string parent_of(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// The path a plain open for writing would reach: symbolic links at the last
+// component followed (a dangling link gives the path it points at).
+std::optional<std::string> resolve_last_links(std::string& path) {
+    constexpr int MAX_LINKS = 40;  // the kernel's own limit
+    for (int links = 0; links <= MAX_LINKS; ++links) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) {
+            if (errno == ENOENT) return std::nullopt;
+            return os_error_text(errno);
+        }
+        if (!S_ISLNK(info.st_mode)) return std::nullopt;
+        std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0) return os_error_text(errno);
+        target.resize(static_cast<std::size_t>(length));
+        path = target.starts_with('/') ? target : parent_of(path) + "/" + target;
+    }
+    return os_error_text(ELOOP);
+}
+
+// 0666 less the umask, read without changing it (umask() would race with
+// other threads creating files).
+mode_t new_file_mode() {
+    mode_t mask = 022;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("Umask:")) {
+            std::istringstream(line.substr(6)) >> std::oct >> mask;
+            break;
+        }
+    }
+    return 0666 & ~mask;
+}
+
+// The error number of a failed write, 0 when every byte went out, or -1
+// when the system accepted no bytes.
+int write_all(int fd, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), std::min(bytes.size(), MAX_WRITE));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (written == 0) return -1;
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+int fsync_retrying(int fd) {
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string random_temp_name(int attempt) {
+    auto& generator = name_generator();
+    if (attempt == 3) {
+        std::uint64_t seed = 0;
+        if (::getrandom(&seed, sizeof seed, 0) == static_cast<ssize_t>(sizeof seed)) generator.seed(seed);
+    }
+    std::uniform_int_distribution<std::size_t> pick(0, NAME_CHARACTERS.size() - 1);
+    std::string name = ".tmp";
+    for (int i = 0; i < 6; ++i) name += NAME_CHARACTERS[pick(generator)];
+    return name;
+}
+
+std::optional<std::string> write_file_atomically(const std::string& requested, std::span<const std::uint8_t> bytes,
+                                                 const TempNameSource& names) {
+    std::string target = requested;
+    if (auto error = resolve_last_links(target)) return error;
+    const std::string folder = parent_of(target);
+
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    // The rename would refuse it too, but only after the whole write.
+    if (exists && S_ISDIR(existing.st_mode)) return "failed to persist temporary file: " + os_error_text(EISDIR);
+
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < TEMP_NAME_ATTEMPTS && fd < 0; ++attempt) {
+        temporary = (folder == "/" ? "/" : folder + "/") + names(attempt);
+        fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) return os_error_text(errno) + " at path " + quoted_path(temporary);
+    }
+    if (fd < 0) return "too many temporary files exist at path " + quoted_path(folder);
+
+    const auto fail = [&](std::string text) -> std::optional<std::string> {
+        ::unlink(temporary.c_str());
+        ::close(fd);
+        return text;
+    };
+    const std::string at_temporary = " at path " + quoted_path(temporary);
+    if (const int error = write_all(fd, bytes); error != 0) {
+        return fail((error < 0 ? std::string("failed to write whole buffer") : os_error_text(error)) + at_temporary);
+    }
+    const mode_t mode = exists ? (existing.st_mode & 07777) : new_file_mode();
+    if (::fchmod(fd, mode) != 0) return fail(os_error_text(errno) + at_temporary);
+    if (exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
+        // Allowed for root and for a group the writer belongs to; otherwise
+        // the file keeps at least its permission bits.
+        if (::fchown(fd, existing.st_uid, existing.st_gid) != 0 &&
+            ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+            // Neither is permitted: the file keeps the writer's owner.
+        }
+    }
+    if (const int error = fsync_retrying(fd); error != 0) return fail(os_error_text(error));
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        return fail("failed to persist temporary file: " + os_error_text(errno));
+    }
+    ::close(fd);
+    // Without this the rename itself may be lost on power failure and the
+    // old file come back although the save was reported.
+    const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd >= 0) {
+        const int error = fsync_retrying(folder_fd);
+        ::close(folder_fd);
+        if (error == EIO) return os_error_text(error);
+    }
+    return std::nullopt;
+}
+
+}  // namespace common

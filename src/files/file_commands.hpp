@@ -1,0 +1,33 @@
+// The native file commands: pick_image_file, read_image_file,
+// choose_image_file and write_image_file, answering Base64 in JSON, and
+// their fast forms pick_image_file_bytes, read_image_file_bytes and
+// write_image_file_bytes, whose bytes travel raw over the "oxa-file"
+// scheme under a transfer token.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/image_files.hpp"
+#include "commands/command_table.hpp"
+#include "common/atomic_file.hpp"
+#include "files/transfer_stash.hpp"
+#include "shell/shell.hpp"
+
+namespace files {
+
+inline constexpr const char* NO_DIALOGS_TEXT = "File dialogs are not available yet.";
+inline constexpr const char* LOST_TRANSFER_TEXT = "The image data did not arrive. Try again.";
+
+struct FileCommandServices {
+    std::shared_ptr<app::ImageFiles> image_files;
+    std::shared_ptr<TransferStash> transfers;
+    // The shell's dialogs; nothing before the shell is running.
+    std::function<shell::Dialogs*()> dialogs;
+    common::TempNameSource temp_names = common::random_temp_name;
+};
+
+std::vector<commands::CommandEntry> file_commands(FileCommandServices services);
+
+}  // namespace files

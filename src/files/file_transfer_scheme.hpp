@@ -1,0 +1,23 @@
+// The "oxa-file" scheme: raw file bytes between the page and the file
+// commands, for the page's own origin only.
+//   POST /put          the body is held; answers its token as text
+//   POST /take/<token> answers the bytes held under token, once
+// Every decision about paths stays with the commands; this only carries bytes.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "files/transfer_stash.hpp"
+#include "shell/scheme.hpp"
+
+namespace files {
+
+inline constexpr const char* FILE_TRANSFER_SCHEME = "oxa-file";
+
+shell::SchemeResponse handle_transfer_request(shell::SchemeRequest& request, TransferStash& stash,
+                                              std::string_view trusted_origin);
+
+shell::SchemeRegistration file_transfer_scheme(std::shared_ptr<TransferStash> stash, std::string trusted_origin);
+
+}  // namespace files
