@@ -9,7 +9,7 @@ import { HistoryPanel } from '../panels/history-panel.js';
 import { EffectRunner } from '../engine/effect-runner.js';
 import { EffectsDialog } from '../panels/effects-dialog.js';
 import { LayersPanel } from '../panels/layers-panel.js';
-import { selectionMaskTexture } from '../core/client.js';
+import { blankRgba, selectionMaskTexture } from '../core/client.js';
 import { blendModes } from '../engine/blend-modes.js';
 import { getCurrentWindow, invoke, listen } from '../platform/shell.js';
 import { installAutomation } from '../automation/install-automation.js';
@@ -46,6 +46,8 @@ import { loadAIHelpPanel, openAIHelp } from '../panels/ai-help/open-ai-help.js';
 import { SystemClipboard } from '../clipboard/system-clipboard.js';
 import { installCopyAndCut } from '../clipboard/copy-and-cut.js';
 import { decodeClipboardBlob, readSystemClipboard, writeClipboardPng } from '../clipboard/browser-clipboard.js';
+import { installPaste } from '../clipboard/paste.js';
+import { installPasteEvent } from '../clipboard/paste-event.js';
 
 export const START_WIDTH = 1024;
 export const START_HEIGHT = 704;
@@ -222,6 +224,7 @@ export function startEditor(doc = document, win = window) {
     write: (clip) => writeClipboardPng(clip, win),
   });
   installCopyAndCut(app);
+  installPaste(app, { doc, blankRgba });
 
   // The AI-help panel is loaded on first use with what it needs from here.
   const showAIHelp = () => openAIHelp({ invoke, isDesktop: Boolean(win.__oxaShell), applyMnemonic });
@@ -247,8 +250,10 @@ export function startEditor(doc = document, win = window) {
   doc.getElementById('deselect-btn')?.addEventListener('click', () => app.setSelection(null));
   installViewHandlers();
 
-  // 25. The keyboard. WebKitGTK raises no paste event over the page's
-  // non-editable content, so Ctrl+V runs the paste action itself.
+  // 25. The paste event and the keyboard. WebKitGTK raises no paste event
+  // over the page's non-editable content, so Ctrl+V runs the paste action
+  // itself.
+  installPasteEvent(win, doc, app);
   installWindowKeys({
     doc, win, app, controls: hooks, runAction,
     closeMenus: menuBar.closeMenus,
