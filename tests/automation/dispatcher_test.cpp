@@ -301,7 +301,8 @@ TEST_F(Dispatcher, GuideReturnsTheManual) {
     const auto reply = json::parse(exchange(R"j({"id":1,"method":"tools/call","params":{"name":"guide","arguments":{"x":1}}})j"));
     const auto& content = reply["result"]["content"];
     ASSERT_EQ(content.size(), 1u);
-    EXPECT_TRUE(content[0]["text"].get<std::string>().starts_with("<!--"));
+    // The maintainers' comment that opens the file is not part of the manual.
+    EXPECT_TRUE(content[0]["text"].get<std::string>().starts_with("# Oxa Paint agent help"));
     EXPECT_TRUE(ready.page->calls().empty());
 }
 

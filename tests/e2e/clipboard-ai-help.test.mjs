@@ -161,3 +161,43 @@ Image.new('RGBA', (3, 1), (1, 2, 3, 255)).save(sys.argv[1])`);
     return { x: clip.x, y: clip.y, w: clip.w, h: clip.h, mask: clip.mask, straight: [...clip.straight] };`);
   assert.deepEqual(read, { x: 0, y: 0, w: 3, h: 1, mask: null, straight: [1, 2, 3, 255, 1, 2, 3, 255, 1, 2, 3, 255] });
 });
+
+test('copy and cut through the clipboard command: notices, the X clipboard PNG, the cut area cleared', async (t) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'oxapaint-clip-'));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const { client } = await connectStdio(t);
+  const call = async (name, args) => {
+    const reply = await client.callTool({ name, arguments: args }, undefined, LONG);
+    assert.equal(reply.isError, undefined, JSON.stringify(reply));
+    return JSON.parse(reply.content[0].text);
+  };
+  const nothing = await call('clipboard', { action: 'copy' });
+  assert.equal(nothing.copied, false);
+  assert.deepEqual(nothing.messages, ['Nothing to copy — make a selection first (S, K or W)']);
+
+  // An opaque 3 × 2 red block on a new transparent layer, selected.
+  await runJs(client, `const layer = app.activeLayer();
+    app.brushEngine && null;
+    const bytes = new Uint8Array(app.compositor.width * app.compositor.height * 4);
+    for (let y = 10; y < 12; y++) for (let x = 20; x < 23; x++) bytes.set([255, 0, 0, 255], ((app.compositor.height - 1 - y) * app.compositor.width + x) * 4);
+    app.compositor.writePixels(layer.target, bytes);
+    app.setSelection({ x: 20, y: 10, w: 3, h: 2, mask: null });
+    return true;`);
+  const copied = await call('clipboard', { action: 'copy' });
+  assert.equal(copied.copied, true);
+  assert.deepEqual(copied.messages, ['Copied 3 × 2']);
+  const clip = await runJs(client, `await app.systemClipboard.baseline;
+    return { x: app.clipboard.x, y: app.clipboard.y, w: app.clipboard.w, h: app.clipboard.h, first: [...app.clipboard.straight.slice(0, 4)] };`);
+  assert.deepEqual(clip, { x: 20, y: 10, w: 3, h: 2, first: [255, 0, 0, 255] });
+  const png = spawnSync('xclip', ['-selection', 'clipboard', '-t', 'image/png', '-o'], { maxBuffer: 1 << 20 });
+  fs.writeFileSync(path.join(folder, 'copy.png'), png.stdout);
+  const pixels = spawnSync('/usr/bin/python3', ['-c',
+    'import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert("RGBA"); print(im.size, set(im.getdata()))',
+    path.join(folder, 'copy.png')], { encoding: 'utf8' });
+  assert.equal(pixels.stdout.trim(), '(3, 2) {(255, 0, 0, 255)}');
+
+  const cut = await call('clipboard', { action: 'cut' });
+  assert.equal(cut.messages.at(-1), 'Cut 3 × 2'); // replaces the copy's notice on screen
+  const pixel = await call('get_pixel', { x: 21, y: 11 });
+  assert.equal(pixel.a ?? pixel.alpha ?? pixel.rgba?.[3], 0, JSON.stringify(pixel));
+});

@@ -103,6 +103,32 @@ test('real keys in the real window', async (t) => {
     }
   });
 
+  await t.test('held Ctrl+X with the real cut and the real X clipboard cuts once', async () => {
+    await watch([]);
+    await page(`
+      const layer = app.activeLayer();
+      const { width, height } = app.compositor;
+      const bytes = new Uint8Array(width * height * 4);
+      for (let y = 4; y < 6; y++) for (let x = 4; x < 8; x++) bytes.set([0, 128, 255, 255], ((height - 1 - y) * width + x) * 4);
+      app.compositor.writePixels(layer.target, bytes);
+      app.setSelection({ x: 4, y: 4, w: 4, h: 2, mask: null });
+      window.__before = { revision: app.systemClipboard.revision, edits: app.history.timeline().entries.length };`);
+    await xdotool('keydown', 'ctrl+x');
+    await sleep(1200);
+    await xdotool('keyup', 'ctrl+x');
+    await sleep(300);
+    const after = await page(`await app.systemClipboard.baseline;
+      const { entries } = app.history.timeline();
+      return { revisions: app.systemClipboard.revision - window.__before.revision,
+        edits: entries.length - window.__before.edits, last: entries.at(-1)?.label ?? entries.at(-1) };`);
+    assert.equal(after.revisions, 1, 'one copy');
+    assert.equal(after.edits, 1, 'one undo entry');
+    const png = await run('xclip', ['-selection', 'clipboard', '-t', 'image/png', '-o'], { env: desktop.env, encoding: 'buffer' });
+    assert.equal(png.stdout.subarray(1, 4).toString('latin1'), 'PNG');
+    assert.equal(png.stdout.readUInt32BE(16), 4);
+    assert.equal(png.stdout.readUInt32BE(20), 2);
+  });
+
   await t.test('in an open dialog, Escape closes it natively and Alt with a letter presses its control once', async () => {
     await watch([]);
     await page(`

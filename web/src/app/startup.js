@@ -44,6 +44,7 @@ import { createRecentFiles, reopenRecentFile } from '../files/recent-files.js';
 import { createRecentList, recentSubmenu } from '../menus/recent-submenu.js';
 import { loadAIHelpPanel, openAIHelp } from '../panels/ai-help/open-ai-help.js';
 import { SystemClipboard } from '../clipboard/system-clipboard.js';
+import { installCopyAndCut } from '../clipboard/copy-and-cut.js';
 import { decodeClipboardBlob, readSystemClipboard, writeClipboardPng } from '../clipboard/browser-clipboard.js';
 
 export const START_WIDTH = 1024;
@@ -220,6 +221,7 @@ export function startEditor(doc = document, win = window) {
     decode: (blob) => decodeClipboardBlob(blob, doc),
     write: (clip) => writeClipboardPng(clip, win),
   });
+  installCopyAndCut(app);
 
   // The AI-help panel is loaded on first use with what it needs from here.
   const showAIHelp = () => openAIHelp({ invoke, isDesktop: Boolean(win.__oxaShell), applyMnemonic });

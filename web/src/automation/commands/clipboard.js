@@ -5,7 +5,6 @@ import { requireNumber, requireOneOf } from '../argument-checks.js';
 
 export function clipboardCommand({ app }) {
   return async (args) => {
-    if (typeof app.pasteClipboard !== 'function') throw new Error('Copy and paste are not available in this editor yet.');
     const action = requireOneOf(args.action, 'action', ['copy', 'copy_merged', 'cut', 'paste']);
     if (action === 'copy') return { copied: Boolean(app.copySelection()) };
     if (action === 'copy_merged') return { copied: Boolean(app.copySelection({ merged: true })) };
@@ -13,6 +12,7 @@ export function clipboardCommand({ app }) {
       app.cutSelection();
       return {};
     }
+    if (typeof app.pasteClipboard !== 'function') throw new Error('Pasting is not available in this editor yet.');
     const source = requireOneOf(args.source ?? 'internal', 'source', ['internal', 'system']);
     let pointer = null;
     if (args.center_x !== undefined || args.center_y !== undefined) {
