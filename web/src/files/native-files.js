@@ -2,6 +2,7 @@
 // or leaves the page passes through here, so a faster transport for the
 // bytes replaces only this module.
 import { invoke as shellInvoke } from '../platform/shell.js';
+import * as rawFiles from '../platform/image-files.js';
 
 // Standard Base64 to bytes without a per-character loop in script.
 export async function base64ToBytesFast(text) {
@@ -34,7 +35,19 @@ export async function recordToFile(record) {
   return file;
 }
 
+// With the shell's own invoke the file bytes travel raw over the file
+// transfer scheme; an injected invoke (tests, other hosts) gets the commands
+// that carry Base64 in their JSON.
 export function createNativeFiles(invoke = shellInvoke) {
+  if (invoke === shellInvoke) {
+    return {
+      pickImageFile: async (projects = true) => recordToFile(await rawFiles.pickImageFile(projects)),
+      readNativeFile: async (path) => recordToFile(await rawFiles.readImageFile(path)),
+      chooseImageFile: (suggestedName, format) => rawFiles.chooseImageFile(suggestedName, format),
+      writeImageFile: (path, blob) => rawFiles.writeImageFile(path, blob),
+      takeOpenFiles: () => invoke('take_open_files', {}),
+    };
+  }
   return {
     async pickImageFile(projects = true) {
       return recordToFile(await invoke('pick_image_file', { projects }));

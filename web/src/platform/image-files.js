@@ -50,7 +50,10 @@ export function chooseImageFile(suggestedName, format) {
 // Writes bytes (Uint8Array, ArrayBuffer or Blob) to a path that was read
 // or chosen in this run. Resolves with null.
 export async function writeImageFile(path, bytes) {
-  const response = await transferRequest('/put', bytes);
+  // A Blob body reaches the scheme handler as a reference to blob storage,
+  // which WebKitGTK's request-body accessor crashes on: send its bytes.
+  const body = bytes instanceof Blob ? new Uint8Array(await bytes.arrayBuffer()) : bytes;
+  const response = await transferRequest('/put', body);
   const transfer = await response.text();
   return invoke('write_image_file_bytes', { path, transfer });
 }
