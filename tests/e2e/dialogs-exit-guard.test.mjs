@@ -44,6 +44,9 @@ async function stillRunning(app) {
 test('unsaved work keeps the window: Cancel, Escape, a failed save, a second close, a busy editor', async (t) => {
   const session = await editor(t);
   const { app, page } = session;
+  // The guard shows File → Exit and the separator before it.
+  assert.deepEqual(await page(`const entry = document.querySelector('[data-action="exit"]');
+    return [entry.hidden, entry.disabled, entry.previousElementSibling.hidden];`), [false, false, false]);
   await page(`app.history.markDirty(); return app.history.dirty`);
 
   // Cancel.

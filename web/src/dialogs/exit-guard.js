@@ -61,7 +61,7 @@ export function installExitGuard({ confirmExit, toast, window, doc = globalThis.
     entry.hidden = false;
     entry.disabled = false;
     const before = entry.previousElementSibling;
-    if (before && /separator/.test(before.className)) before.hidden = false;
+    if (before?.matches('hr, .sep')) before.hidden = false;
   }
   return exitApp;
 }
