@@ -62,6 +62,7 @@ bench: setup build
 	$(XVFB) node bench/effects-bench.mjs
 	$(XVFB) node bench/project-file-bench.mjs
 	$(XVFB) node bench/tools-fill-bench.mjs
+	$(XVFB) node bench/marching-ants-bench.mjs
 	$(XVFB) node bench/file-transfer-bench.mjs
 	node bench/kill-during-save.mjs 20 256
 
