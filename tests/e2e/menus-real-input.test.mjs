@@ -5,40 +5,17 @@
 // with a window manager, so the window can have the focus.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile, spawn } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
 
 import { freePort, startApp, waitFor } from './harness/app.mjs';
+import { startDesktop } from './harness/desktop.mjs';
 
 const run = promisify(execFile);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// Xvfb on a display number it picks itself, and openbox on it.
-async function startDesktop(t) {
-  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
-    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
-  });
-  const number = await new Promise((resolve, reject) => {
-    let text = '';
-    server.stdio[3].on('data', (chunk) => {
-      text += chunk;
-      if (text.includes('\n')) resolve(text.trim());
-    });
-    server.once('exit', () => reject(new Error('Xvfb ended before it chose a display')));
-  });
-  const display = `:${number}`;
-  const env = { ...process.env, DISPLAY: display };
-  delete env.XAUTHORITY;
-  const manager = spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' });
-  t.after(async () => {
-    manager.kill();
-    server.kill();
-  });
-  return { display, env };
-}
 
 test('real keys in the real window', async (t) => {
   const desktop = await startDesktop(t);
@@ -60,7 +37,7 @@ test('real keys in the real window', async (t) => {
     if (reply.isError) throw new Error(`run_js failed: ${text}`);
     return JSON.parse(text).result;
   };
-  const xdotool = (...args) => run('xdotool', args, { env: desktop.env });
+  const { xdotool } = desktop;
   const { stdout } = await xdotool('search', '--sync', '--onlyvisible', '--name', 'Oxa Paint');
   const windowId = stdout.trim().split('\n')[0];
   await xdotool('windowactivate', '--sync', windowId);
