@@ -38,8 +38,14 @@ test-native:
 test-web:
 	@node --test --test-reporter=spec tests/web/
 
+# The X clipboard is one per display: the files that own it or read it run
+# one at a time after the others, so no other file takes it over meanwhile.
+E2E_CLIPBOARD := tests/e2e/clipboard-ai-help.test.mjs tests/e2e/clipboard-paste.test.mjs tests/e2e/view-controls.test.mjs
+E2E_OTHERS    := $(filter-out $(E2E_CLIPBOARD),$(wildcard tests/e2e/*.test.mjs))
+
 test-e2e:
-	@$(XVFB) node --test --test-concurrency=4 --test-reporter=spec tests/e2e/
+	@$(XVFB) node --test --test-concurrency=4 --test-reporter=spec $(E2E_OTHERS)
+	@$(XVFB) node --test --test-concurrency=1 --test-reporter=spec $(E2E_CLIPBOARD)
 
 # The pixel core again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # with its fuzz target and the seeded mutation loop.
