@@ -262,7 +262,7 @@ test('a changed document asks before a dropped file replaces it; Cancel keeps it
       };
       dialog.querySelector('button[value="' + value + '"]').click();
       await opening;
-      return { seen, size: [app.compositor.width, app.compositor.height], dirty: app.history.dirty, left: document.querySelectorAll('dialog.discard-dialog').length };
+      return { seen, size: [app.compositor.width, app.compositor.height], dirty: app.history.dirty, left: document.querySelectorAll('dialog.question-dialog:not([id])').length };
     };
     return [await answer('cancel'), await answer('open')];`);
   const seen = {

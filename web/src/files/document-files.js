@@ -200,11 +200,6 @@ export function createDocumentFiles(app, deps) {
     await openFile(file);
   }
 
-  // For the user's own New: true when the document may be replaced.
-  async function confirmReplace() {
-    return !app.history.dirty || askDiscard();
-  }
-
   // The open-files bridge's handlers.
   async function openPaths(paths) {
     if (paths.length !== 1) {
@@ -230,7 +225,7 @@ export function createDocumentFiles(app, deps) {
   };
 
   return {
-    openFile, importFile, saveDocument, openRequestedFiles, openFromUser, confirmReplace, openPaths, reportOpenError,
+    openFile, importFile, saveDocument, openRequestedFiles, openFromUser, openPaths, reportOpenError,
     isPlainImageDocument, chooseSaveTarget, exportImage, writeToTarget, actions, options,
     readProject, writeProject: buildProject, pixels: { straightTopDown },
     isSaving: () => saving,
