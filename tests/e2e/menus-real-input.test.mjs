@@ -8,40 +8,15 @@ import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 
-import { Client } from '@modelcontextprotocol/sdk/client/index.js';
-import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
-
-import { freePort, startApp, waitFor } from './harness/app.mjs';
-import { startDesktop } from './harness/desktop.mjs';
+import { waitFor } from './harness/app.mjs';
+import { startRealWindow } from './harness/real-window.mjs';
 
 const run = promisify(execFile);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 test('real keys in the real window', async (t) => {
-  const desktop = await startDesktop(t);
-  const port = await freePort();
-  const app = startApp({ args: [`--mcp-http=${port}`], env: { DISPLAY: desktop.display, XAUTHORITY: '' }, t });
-  const client = await waitFor(async () => {
-    const candidate = new Client({ name: 'real-keys-e2e', version: '1.0.0' });
-    try {
-      await candidate.connect(new StreamableHTTPClientTransport(new URL(`http://127.0.0.1:${port}/mcp`)));
-      return candidate;
-    } catch {
-      return undefined;
-    }
-  }, { what: 'the automation endpoint' });
-  t.after(() => client.close().catch(() => {}));
-  const page = async (code) => {
-    const reply = await client.callTool({ name: 'run_js', arguments: { code } }, undefined, { timeout: 60000 });
-    const text = reply.content?.[0]?.text ?? '';
-    if (reply.isError) throw new Error(`run_js failed: ${text}`);
-    return JSON.parse(text).result;
-  };
+  const { desktop, app, page } = await startRealWindow(t, 'real-keys-e2e');
   const { xdotool } = desktop;
-  const { stdout } = await xdotool('search', '--sync', '--onlyvisible', '--name', 'Oxa Paint');
-  const windowId = stdout.trim().split('\n')[0];
-  await xdotool('windowactivate', '--sync', windowId);
-  await page('document.activeElement?.blur?.(); window.focus();');
 
   // Records trusted keydowns and replaces the named actions by counters.
   const watch = (ids) => page(`

@@ -43,8 +43,7 @@ export class LayersPanel {
     this.render();
   }
 
-  // The list's own listeners serve every row: a re-render between the two
-  // clicks of a double-click replaces the rows, never the list.
+  // The list's own listeners serve every row, whatever a render changes.
   #wireList() {
     const { app, list } = this;
     const layerOf = (event) => {
@@ -73,37 +72,49 @@ export class LayersPanel {
     });
   }
 
-  #row(layer, index) {
-    const { app, doc } = this;
+  #newRow() {
+    const { doc } = this;
     const row = doc.createElement('li');
     row.className = 'layer-row';
-    row.dataset.layerIndex = String(index);
-    if (index === app.activeIndex) row.classList.add('active');
 
     const visible = doc.createElement('input');
     visible.type = 'checkbox';
-    visible.checked = layer.visible;
     visible.title = 'Visible';
 
     const name = doc.createElement('span');
     name.className = 'name';
-    name.textContent = layer.name;
     name.title = 'Double-click to rename';
 
     const meta = doc.createElement('span');
     meta.className = 'meta';
-    meta.textContent = layerMetaText(layer);
 
     row.append(visible, name, meta);
     return row;
   }
 
+  #fillRow(row, layer, index) {
+    row.dataset.layerIndex = String(index);
+    row.classList.toggle('active', index === this.app.activeIndex);
+    const [visible, name, meta] = row.children;
+    visible.checked = layer.visible;
+    name.textContent = layer.name;
+    meta.textContent = layerMetaText(layer);
+  }
+
+  // The rows are kept and refilled rather than replaced: the web view sends
+  // a double-click only when both clicks land on the same element, and the
+  // first click of one renders the panel.
   render() {
-    const { app } = this;
-    if (this.list) {
-      const rows = [];
-      for (let i = app.layers.length - 1; i >= 0; i--) rows.push(this.#row(app.layers[i], i));
-      this.list.replaceChildren(...rows);
+    const { app, list } = this;
+    if (list) {
+      const rows = [...list.children];
+      const count = app.layers.length;
+      for (let position = 0; position < count; position++) {
+        const row = rows[position] ?? list.appendChild(this.#newRow());
+        const index = count - 1 - position;
+        this.#fillRow(row, app.layers[index], index);
+      }
+      for (const extra of rows.slice(count)) extra.remove();
     }
     const active = app.activeLayer();
     if (!active) return;
