@@ -103,6 +103,25 @@ test('real keys in the real window', async (t) => {
     await page(`document.getElementById('real-dialog').remove();`);
   });
 
+  await t.test('Alt+M in Resize image switches Maintain aspect ratio, the check box that carries the letter', async () => {
+    await watch([]);
+    await page(`await hooks.actions.resize();`);
+    const marks = await page(`
+      const lock = document.getElementById('resize-lock');
+      return { shortcut: lock.getAttribute('aria-keyshortcuts'), underlined: lock.labels[0].querySelector('u')?.textContent ?? null };`);
+    assert.deepEqual(marks, { shortcut: 'Alt+M', underlined: 'M' });
+    const lockState = () => page(`const lock = document.getElementById('resize-lock');
+      return { checked: lock.checked, focused: document.activeElement === lock };`);
+    const start = await lockState();
+    for (const checked of [!start.checked, start.checked]) {
+      await xdotool('key', '--clearmodifiers', 'alt+m');
+      await waitFor(async () => (await lockState()).checked === checked || undefined, { what: `the check box ${checked ? 'on' : 'off'}` });
+      assert.deepEqual(await lockState(), { checked, focused: true });
+    }
+    await xdotool('key', 'Escape');
+    await waitFor(() => page(`return !document.getElementById('resize-dialog').open;`), { what: 'the dialog to close' });
+  });
+
   await t.test('keys typed into a focused field stay there', async () => {
     await watch(['select-all']);
     await page(`
