@@ -1,12 +1,13 @@
 // Real X key events into the real window, where the web view's own default
-// actions matter: Alt and a letter opening a menu, a held key's repeats, a
-// dialog's Escape and access letters, keys typed into a focused field, and
+// actions matter: Alt and a letter opening a menu, Escape and the arrows on
+// the File menu, a held key's repeats, a dialog's Escape and access letters,
+// Alt+M on a labelled check box, keys typed into a focused field, and
 // no native key that quits past the page. The test runs its own X server
 // with a window manager, so the window can have the focus.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { promisify } from 'node:util';
+import { isDeepStrictEqual, promisify } from 'node:util';
 
 import { waitFor } from './harness/app.mjs';
 import { startRealWindow } from './harness/real-window.mjs';
@@ -29,16 +30,38 @@ test('real keys in the real window', async (t) => {
     window.addEventListener('keydown', window.__keyWatch, true);`);
   const seen = () => page('return { keys: window.__seenKeys, runs: window.__runs };');
 
-  await t.test('Alt and F opens File with New focused; Escape closes it', async () => {
+  // Which menus are open, and where the focus is: an entry's action, the
+  // File button, or another element's tag.
+  const menuState = () => page(`
+    const focused = document.activeElement;
+    return { open: [...document.querySelectorAll('.menu.open')].map((m) => m.id),
+      focus: focused.dataset.action ?? (focused === document.querySelector('#menu-file > .menu-btn') ? 'File button' : focused.tagName) };`);
+  const settlesAt = async (expected, what) => {
+    await waitFor(async () => isDeepStrictEqual(await menuState(), expected), { what, timeoutMs: 5000 }).catch(() => {});
+    assert.deepEqual(await menuState(), expected, what);
+  };
+
+  await t.test('Alt and F opens File with New focused; Escape closes it and gives the focus to the File button', async () => {
     await watch([]);
     await xdotool('key', '--clearmodifiers', 'alt+f');
-    const opened = await waitFor(() => page(`
-      const open = [...document.querySelectorAll('.menu.open')].map((m) => m.id);
-      return open.length ? { open, focus: document.activeElement.dataset.action } : undefined;`), { what: 'an open menu' });
-    assert.deepEqual(opened, { open: ['menu-file'], focus: 'new' });
+    await settlesAt({ open: ['menu-file'], focus: 'new' }, 'File open');
     await xdotool('key', 'Escape');
-    await waitFor(() => page(`return document.querySelectorAll('.menu.open').length === 0;`), { what: 'closed menus' });
+    await settlesAt({ open: [], focus: 'File button' }, 'File closed');
     assert.equal((await seen()).keys.every((k) => k.trusted), true);
+  });
+
+  await t.test('ArrowDown or ArrowUp on the closed File button opens File and moves the focus with wrap-around', async () => {
+    // From the closed menu, each key and then the other one, which wraps.
+    for (const [first, second] of [[['Down', 'new'], ['Up', 'exit']], [['Up', 'exit'], ['Down', 'new']]]) {
+      await page(`document.querySelector('#menu-file > .menu-btn').focus();`);
+      await settlesAt({ open: [], focus: 'File button' }, 'the File button focused');
+      for (const [key, focus] of [first, second]) {
+        await xdotool('key', key);
+        await settlesAt({ open: ['menu-file'], focus }, `${key} to ${focus}`);
+      }
+      await xdotool('key', 'Escape');
+      await settlesAt({ open: [], focus: 'File button' }, 'File closed');
+    }
   });
 
   await t.test('held Ctrl+X, Ctrl+Shift+X and Ctrl+V act once however often they repeat', async () => {

@@ -2,6 +2,7 @@
 // trigger, opened by hover, focus, click or keys, and placed so that it fits
 // the window.
 import { recentPanelLimits, recentPanelPosition, relativeTimeLabel } from '../files/recent-labels.js';
+import { menuEntries } from '../keyboard/menu-keyboard.js';
 
 const HOVER_CLOSE_MS = 150;
 
@@ -165,8 +166,33 @@ export function recentSubmenu(render, closeMenus, { doc = globalThis.document, w
     }
   });
 
-  // Arrow keys among the File menu's entries are the menu bar's; focus that
-  // leaves the File menu closes every menu.
+  // Keys that reach the File menu unhandled: Escape in the open menu gives
+  // the focus back to its button (a second Escape is the window's again);
+  // ArrowDown and ArrowUp open it and move the focus, wrapping around.
+  const fileButton = fileMenu.querySelector(':scope > .menu-btn');
+  fileMenu.addEventListener('keydown', (event) => {
+    if (event.defaultPrevented || event.isComposing) return;
+    const { key } = event;
+    if (key === 'Escape' && menuOpen()) {
+      consume(event);
+      closeMenus();
+      fileButton?.focus();
+      return;
+    }
+    if (key !== 'ArrowDown' && key !== 'ArrowUp') return;
+    consume(event);
+    if (!menuOpen()) fileButton?.click();
+    const entries = menuEntries(fileMenu);
+    if (entries.length === 0) return;
+    const at = entries.indexOf(doc.activeElement);
+    const down = key === 'ArrowDown';
+    const next = at < 0 ? (down ? 0 : entries.length - 1) : (at + (down ? 1 : -1) + entries.length) % entries.length;
+    close();
+    entries[next].focus();
+  });
+
+  // Arrow keys in the open menu are the menu bar's; focus that leaves the
+  // File menu closes every menu.
   fileMenu.addEventListener('focusout', (event) => {
     if (!event.relatedTarget || !fileMenu.contains(event.relatedTarget)) closeMenus();
   });
