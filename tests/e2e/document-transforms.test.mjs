@@ -257,6 +257,54 @@ test('a crop that fails partway frees its new targets and leaves the document an
   assert.deepEqual(result.out['the history snapshot'], { ...unchanged, error: 'no room for the snapshot', made: 3 });
 });
 
+test('a flip, turn, resize or canvas size whose drawing fails records nothing and leaves every layer as it was', async () => {
+  // The transform, and the page function that draws each layer; its second
+  // call fails.
+  const cases = [
+    [{ operation: 'flip_horizontal' }, 'app.compositor', 'blitTransform'],
+    [{ operation: 'rotate_cw' }, 'app.compositor', 'blitTransform'],
+    [{ operation: 'resize', width: 6, height: 4 }, 'app.compositor', 'blitTransform'],
+    [{ operation: 'canvas_size', width: 6, height: 4 }, 'app.brushEngine', 'blitInto'],
+  ];
+  for (const [args, owner, method] of cases) {
+    const what = JSON.stringify(args);
+    const before = await editor.page(`${PRELUDE}
+      makeDocument(3, 2, 2);
+      app.transformDocument('flipV');
+      const owner = ${owner};
+      const draw = owner.${method};
+      let calls = 0;
+      owner.${method} = function (...drawArgs) {
+        calls += 1;
+        if (calls === 2) throw new Error('drawing failed');
+        return draw.apply(this, drawArgs);
+      };
+      // Every target made meanwhile is freed or held by a layer.
+      const made = [];
+      const makeTarget = app.compositor.makeTarget;
+      app.compositor.makeTarget = function (w, h) {
+        const target = makeTarget.call(this, w, h);
+        const dispose = target.dispose.bind(target);
+        target.dispose = () => { target.freed = true; dispose(); };
+        made.push(target);
+        return target;
+      };
+      window.__failing = { targets: app.layers.map((l) => l.target), made,
+        restore: () => { owner.${method} = draw; app.compositor.makeTarget = makeTarget; } };
+      return look();`);
+    const reply = await editor.tool('transform', args);
+    const after = await editor.page(`${PRELUDE}
+      const { targets, made, restore } = window.__failing;
+      restore();
+      const held = (t) => app.layers.some((l) => l.target === t || l.previewTarget === t);
+      return { ...look(), sameTargets: app.layers.every((l, i) => l.target === targets[i]),
+        previews: app.layers.map((l) => l.previewLive), leaked: made.filter((t) => !t.freed && !held(t)).length };`);
+    assert.equal(reply.error, 'drawing failed', what);
+    assert.deepEqual(before.timeline, { entries: ['Flip vertical'], cursor: 0 }, what);
+    assert.deepEqual(after, { ...before, sameTargets: true, previews: [false, false], leaked: 0 }, what);
+  }
+});
+
 test('transform checks its operation, size and anchor', async () => {
   await editor.tool('new_document', { width: 1024, height: 704 });
   const cases = [
