@@ -172,6 +172,38 @@ test('a paste larger than a blank canvas asks; each answer does what it says', a
   }
 });
 
+test('an enlarge that fails takes its empty Pasted layer back and records nothing', async () => {
+  // A second layer, the lower one active, and a clean document: all of it
+  // must be as it was after the failure.
+  const result = await page(`freshDocument('none');
+    app.addLayer('Upper');
+    app.setActiveLayer(app.layers[0]);
+    app.history.markSaved();
+    const before = { ...summary(), activeIndex: app.activeIndex, dirty: app.history.dirty };
+    app.clipboard = solidClip(2000, 1000, 0, 0);
+    const blitInto = app.brushEngine.blitInto;
+    app.brushEngine.blitInto = () => { throw new Error('no room for the larger canvas'); };
+    let error = null;
+    try {
+      const done = app.pasteClipboard(null);
+      await dialogOpened();
+      pasteDialog().querySelector('button[value="resize"]').click();
+      await done;
+    } catch (e) {
+      error = e.message;
+    } finally {
+      app.brushEngine.blitInto = blitInto;
+    }
+    const rows = [...document.querySelectorAll('#layer-list .layer-row .name')].map((n) => n.textContent);
+    return { error, before, after: { ...summary(), activeIndex: app.activeIndex, dirty: app.history.dirty },
+      rows, pending: app._pastePending };`);
+  assert.equal(result.error, 'no room for the larger canvas');
+  assert.deepEqual(result.after, result.before);
+  assert.deepEqual(result.before.layers, ['Background', 'Upper']);
+  assert.deepEqual(result.rows, ['Upper', 'Background']);
+  assert.equal(result.pending, false);
+});
+
 test('the canvas is never enlarged past the editor limits: only the cropped paste is offered', async () => {
   const result = await page(`freshDocument();
     app.clipboard = solidClip(9000, 100, 0, 0);

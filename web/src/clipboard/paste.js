@@ -42,6 +42,17 @@ function visiblePart(clip, x, y, canvas) {
   return { x, y, w, h, mask: null, straight };
 }
 
+// Takes back a "Pasted" layer that never received its image: the layer
+// list, the active layer and the document's changed state are as they were.
+function removeEmptyLayer(app, layer, before) {
+  app.layers.splice(app.layers.indexOf(layer), 1);
+  layer.dispose();
+  app.activeIndex = before.activeIndex;
+  app.history.untracked = before.untracked;
+  app.layersPanel?.render();
+  app.requestRender();
+}
+
 // blankRgba: the core's pixel classifier; doc: the page with the
 // paste-size dialog.
 export function installPaste(app, { doc, blankRgba }) {
@@ -85,12 +96,18 @@ export function installPaste(app, { doc, blankRgba }) {
       }
     }
 
+    const before = { activeIndex: app.activeIndex, untracked: app.history.untracked };
     app.activeIndex = app.layers.length - 1;
     const layer = app.addLayer('Pasted');
     if (enlarge) {
       const width = Math.max(clip.w, canvas.width);
       const height = Math.max(clip.h, canvas.height);
-      app.resizeCanvas(width, height, 0, 0);
+      try {
+        app.resizeCanvas(width, height, 0, 0);
+      } catch (error) {
+        removeEmptyLayer(app, layer, before);
+        throw error;
+      }
       if (background === 'white') app.brushEngine.fillRect(app.layers[0], 0, 0, width, height, WHITE);
       app.zoomToFit();
     }
