@@ -124,6 +124,10 @@ test('the commands refuse bad arguments with their texts', async () => {
     ['tool_gesture', { tool: 'smudge', points: [[1, 1]] }, `Unknown tool "smudge". Tools: ${TOOLS}`],
     ['select', { mode: 'rect', x: 2000, y: 2000, width: 10, height: 10 }, 'The selection came out empty'],
     ['select', { mode: 'lasso', points: [[1, 1], [2, 2]] }, 'points needs at least 3 point(s)'],
+    // The wand's arguments are named as the caller gave them.
+    ['select', { mode: 'wand', tolerance: 200, x: 1, y: 1 }, 'tolerance must be between 0 and 128 (got 200)'],
+    ['select', { mode: 'wand', tolerance: 'some', x: 1, y: 1 }, 'tolerance must be a number'],
+    ['select', { mode: 'wand', tolerance: 10, x: 1, y: -1 }, 'y must be between 0 and 703 (got -1)'],
     ['set_options', { size: 251 }, 'size must be between 1 and 250 (got 251)'],
     ['set_options', { brush_style: 'oil' }, 'brush_style must be one of: smooth, chalk'],
     ['set_color', { alpha: 2 }, 'alpha must be between 0 and 1 (got 2)'],

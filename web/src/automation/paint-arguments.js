@@ -3,6 +3,9 @@
 import { layerArgument, requireInteger, requireNumber, requireOneOf } from './argument-checks.js';
 import { parseColour } from './colour.js';
 
+// The largest fill and wand tolerance.
+export const MAX_TOLERANCE = 128;
+
 // Writes the value into the page control of that id and lets the control's
 // own handler store it; answers false when the page has no such control.
 export function setControl(root, id, value, type = 'input') {
@@ -58,11 +61,11 @@ export function applyToolOptions(app, hooks, args, root = globalThis.document) {
     if (!setChecked(root, `fill-mode-${value}`, true)) state.fillMode = value;
   }
   if (args.fill_tolerance !== undefined) {
-    const value = requireInteger(args.fill_tolerance, 'fill_tolerance', 0, 128);
+    const value = requireInteger(args.fill_tolerance, 'fill_tolerance', 0, MAX_TOLERANCE);
     if (!setControl(root, 'fill-tolerance', value)) state.fillTolerance = value;
   }
   if (args.wand_tolerance !== undefined) {
-    const value = requireInteger(args.wand_tolerance, 'wand_tolerance', 0, 128);
+    const value = requireInteger(args.wand_tolerance, 'wand_tolerance', 0, MAX_TOLERANCE);
     if (!setControl(root, 'wand-tolerance', value)) state.wandTolerance = value;
   }
   if (args.wand_sample_merged !== undefined) {

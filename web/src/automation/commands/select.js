@@ -1,8 +1,8 @@
 // select: a rectangle, ellipse, lasso or wand selection, all or none.
-import { pixelArgument, requireNumber, requireOneOf, requirePoints } from '../argument-checks.js';
+import { pixelArgument, requireInteger, requireNumber, requireOneOf, requirePoints } from '../argument-checks.js';
 import { fail } from '../errors.js';
 import { playGesture } from '../gesture.js';
-import { applyToolOptions } from '../paint-arguments.js';
+import { MAX_TOLERANCE, applyToolOptions } from '../paint-arguments.js';
 import { describeSelection } from '../state-descriptions.js';
 import { ellipsePolygon, rectFromPoints } from '../../selection/selection-geometry.js';
 import { lassoSelection } from '../../selection/selection-masks.js';
@@ -39,8 +39,9 @@ export function selectCommand({ app, hooks }) {
     } else if (mode === 'lasso') {
       app.setSelection(polygonSelection(app, requirePoints(args.points, 'points', 3)));
     } else {
+      // Checked under the caller's own name before it becomes the wand's option.
       const options = {};
-      if (args.tolerance !== undefined) options.wand_tolerance = args.tolerance;
+      if (args.tolerance !== undefined) options.wand_tolerance = requireInteger(args.tolerance, 'tolerance', 0, MAX_TOLERANCE);
       if (args.sample_merged !== undefined) options.wand_sample_merged = args.sample_merged;
       applyToolOptions(app, hooks, options);
       playGesture(app, hooks, 'wand', [pixelArgument(app, args)]);
