@@ -69,6 +69,9 @@ test('run_js answers JSON-safe results and the body\'s errors', async () => {
     ['const a = [1]; return { a, b: a }', { result: { a: [1], b: '[circular]' } }],
     ['return app.layers[0].name', { result: 'Background' }],
     ['return hooks.currentTool()', { result: 'brush' }],
+    // The hooks are exactly these page functions.
+    ['return Object.keys(hooks).sort()', { result: ['actions', 'currentTool', 'cursorScale', 'importFile', 'openFile',
+      'selectTool', 'setBrushSize', 'setCursorScale'] }],
     ['app.toast("hello")', { result: null, messages: ['hello'] }],
     ['throw new Error("bad body")', { error: 'bad body' }],
     ['return (', { error: /./ }],

@@ -239,8 +239,6 @@ export function startEditor(doc = document, win = window) {
     currentTool: toolControls.currentTool,
     openFile: app.files.openFile,
     importFile: app.files.importFile,
-    files: app.files,
-    listRecentFiles: recentFiles.listRecentFiles,
     setCursorScale: cursors.setCursorScale,
     cursorScale: cursors.cursorScale,
     setBrushSize: toolControls.setBrushSize,
@@ -262,7 +260,9 @@ export function startEditor(doc = document, win = window) {
   });
 
   // 26. The automation registry, which reports that the page is ready.
-  const automation = installAutomation(app, hooks, { invoke, desktop: Boolean(win.__oxaShell), blendModes });
+  const automation = installAutomation(app, hooks, {
+    invoke, desktop: Boolean(win.__oxaShell), blendModes, listRecentFiles: recentFiles.listRecentFiles,
+  });
 
   // 27. Files dropped into the page.
   installDropHandlers(win, { openRequestedFiles: app.files.openRequestedFiles, reportError: app.files.reportOpenError });

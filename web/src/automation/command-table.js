@@ -55,7 +55,7 @@ const BUILDERS = {
   tool_gesture: toolGestureCommand,
 };
 
-// shared: {app, hooks, readers, blendModes, platform: {invoke, desktop}} handed to every command builder.
+// shared: {app, hooks, readers, blendModes, platform: {invoke, desktop, listRecentFiles}} handed to every command builder.
 export function buildCommandTable(shared) {
   const table = new Map();
   for (const name of COMMAND_NAMES) {

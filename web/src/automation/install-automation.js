@@ -6,14 +6,16 @@ import { COMMAND_NAMES } from './command-names.js';
 import { createCommandRunner } from './command-runner.js';
 import { createStateReaders } from './state-descriptions.js';
 
+// hooks: the page functions that run_js bodies also get, and nothing more.
 // platform: {invoke (native command call), desktop (true inside the desktop
-// shell), blendModes, global (the window), log}.
+// shell), blendModes, listRecentFiles (the recent files, newest first),
+// global (the window), log}.
 export function installAutomation(app, hooks, platform) {
-  const { invoke, desktop, blendModes, global = globalThis, log = console.error } = platform;
+  const { invoke, desktop, blendModes, listRecentFiles, global = globalThis, log = console.error } = platform;
   // A shell call that throws at once is treated like one that rejects.
   const send = (command, args) => Promise.resolve().then(() => invoke(command, args));
   const readers = createStateReaders({ app, hooks, blendModes });
-  const commands = buildCommandTable({ app, hooks, readers, blendModes, platform: { invoke: send, desktop } });
+  const commands = buildCommandTable({ app, hooks, readers, blendModes, platform: { invoke: send, desktop, listRecentFiles } });
   const runner = createCommandRunner({ commands, summary: readers.stateSummary, log });
 
   const showToast = app.toast;

@@ -49,7 +49,7 @@ export function exportCommand({ app, hooks }) {
     const canvas = unchanged ? whole : drawnRegion(whole, region, width, height, fillWhite);
     const quality = requireNumber(args.quality ?? 0.92, 'quality', 0, 1);
     const pixels = unchanged && format === 'webp' ? image.data : null;
-    const blob = await encodeCanvas(canvas, format, quality, { nativeWebp: hooks.files?.options.nativeWebp, pixels });
+    const blob = await encodeCanvas(canvas, format, quality, { nativeWebp: app.files?.options.nativeWebp, pixels });
     return { mime_type: blob.type, base64: await blobToBase64(blob), width, height, source: region };
   };
 }

@@ -3,9 +3,9 @@
 import { AutomationError } from '../errors.js';
 import { requireInteger, requireOneOf } from '../argument-checks.js';
 
-export function recentFilesCommand({ hooks }) {
+export function recentFilesCommand({ hooks, platform }) {
   return async (args) => {
-    const files = await hooks.listRecentFiles();
+    const files = await platform.listRecentFiles();
     const action = requireOneOf(args.action ?? 'list', 'action', ['list', 'open']);
     if (action === 'list') {
       return {
