@@ -1,10 +1,8 @@
 #include "files/transfer_stash.hpp"
 
-#include <sys/random.h>
-
 #include <algorithm>
-#include <array>
-#include <stdexcept>
+
+#include "common/secret_token.hpp"
 
 namespace files {
 
@@ -47,16 +45,7 @@ void TransferStash::sweep() {
 }
 
 std::string TransferStash::put(std::vector<std::uint8_t> bytes) {
-    std::array<std::uint8_t, 16> random{};
-    if (::getrandom(random.data(), random.size(), 0) != static_cast<ssize_t>(random.size())) {
-        throw std::runtime_error("no entropy for a transfer token");
-    }
-    static constexpr char HEX[] = "0123456789abcdef";
-    std::string token;
-    for (const std::uint8_t byte : random) {
-        token += HEX[byte >> 4];
-        token += HEX[byte & 15];
-    }
+    const std::string token = common::random_hex_token(16);
     Entries dropped;
     {
         const auto now = std::chrono::steady_clock::now();
