@@ -67,9 +67,9 @@ http::response<http::string_body> busy_response(unsigned version) {
 }
 
 // Beyond the connection cap, from the accept thread, which must not block:
-// what the client has sent already is read so that closing does not reset
-// the connection, the busy answer goes out if the socket takes it at once,
-// and the connection is closed.
+// what the client has sent already (its first 64 KiB) is read so that
+// closing does not reset the connection, the busy answer goes out if the
+// socket takes it at once, and the connection is closed.
 void refuse_busy(tcp::socket& socket) {
     static const std::string answer = [] {
         std::ostringstream text;
@@ -78,7 +78,7 @@ void refuse_busy(tcp::socket& socket) {
     }();
     const int fd = socket.native_handle();
     char scratch[16384];
-    while (::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT) > 0) {
+    for (int chunk = 0; chunk < 4 && ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT) > 0; ++chunk) {
     }
     (void)!::send(fd, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     beast::error_code ignored;
