@@ -1,6 +1,7 @@
 // Kills a save of a 256 MiB file over an existing one with SIGKILL at 20
 // random moments and checks that the target always holds the whole old or
-// the whole new bytes. Prints one line per run and a summary.
+// the whole new bytes and that no temporary file is left beside it. Prints
+// one line per run and a summary.
 //   node bench/kill-during-save.mjs [runs] [MiB]
 import { spawn } from 'node:child_process';
 import { mkdtempSync, openSync, readSync, closeSync, statSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -54,7 +55,7 @@ try {
     if (seen === 'new') old = next;
     const temporaries = readdirSync(folder).filter((name) => name.startsWith('.tmp'));
     strayTemporaries += temporaries.length;
-    for (const name of temporaries) rmSync(join(folder, name));  // a killed writer cannot clean up
+    for (const name of temporaries) rmSync(join(folder, name));  // so each run counts its own
     const how = exit === 'SIGKILL' ? `SIGKILL after ${delay.toFixed(0).padStart(4)} ms` : `finished before the kill (${exit})`;
     console.log(`run ${String(run + 1).padStart(2)}: ${how}, target holds the ${seen} bytes`);
   }
@@ -63,4 +64,4 @@ try {
 }
 console.log(`${runs} kills of a ${size / 1048576} MiB save: ${outcomes.old} old, ${outcomes.new} new, ${outcomes.damaged} damaged; ` +
   `${strayTemporaries} temporary files left by killed writers`);
-process.exitCode = outcomes.damaged === 0 ? 0 : 1;
+process.exitCode = outcomes.damaged === 0 && strayTemporaries === 0 ? 0 : 1;

@@ -1,10 +1,16 @@
-// Commands from the page: the shim posts {cmd, args} as JSON text to the
-// script message handler "oxaShell" and awaits the reply. Each call gets one
-// shell::Reply; its sink carries the answer to the main thread, where the
-// WebKit reply is given exactly once.
+// Commands from the page: the shim posts {key, cmd, args} as JSON text to
+// the script message handler "oxaShell" and awaits the reply. Each call gets
+// one shell::Reply; its sink carries the answer to the main thread, where
+// the WebKit reply is given exactly once.
+//
+// WebKit offers the handler to every frame of the page and does not say
+// which frame posted, so the top frame's address alone proves nothing: a
+// message counts as the page's only when it carries the run's command key,
+// which only the shim of the top frame holds.
 #include <exception>
 #include <iostream>
 
+#include "common/secret_token.hpp"
 #include "runtime.hpp"
 #include "shell/text.hpp"
 
@@ -102,9 +108,17 @@ struct Channel {
     WindowHost* window;
 };
 
+constexpr const char* NOT_FROM_PAGE_TEXT = "Commands are accepted only from the page.";
+
 bool from_page(Runtime& runtime, WebKitWebView* view) {
     const gchar* uri = webkit_web_view_get_uri(view);
     return uri != nullptr && is_on_origin(uri, runtime.origin);
+}
+
+bool carries_key(const Runtime& runtime, const nlohmann::json& message) {
+    const auto key = message.find("key");
+    return key != message.end() && key->is_string() &&
+           common::tokens_equal(key->get_ref<const std::string&>(), runtime.command_key);
 }
 
 Reply make_reply(Runtime& runtime, const PendingAnswer& pending, std::string command) {
@@ -113,7 +127,11 @@ Reply make_reply(Runtime& runtime, const PendingAnswer& pending, std::string com
 
 void deliver(Runtime& runtime, WindowHost& window, const std::string& text, const PendingAnswer& pending) {
     nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
-    if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
+    if (!message.is_object() || !carries_key(runtime, message)) {
+        make_reply(runtime, pending, "").reject(NOT_FROM_PAGE_TEXT);
+        return;
+    }
+    if (!message.contains("cmd") || !message["cmd"].is_string()) {
         make_reply(runtime, pending, "").reject("The shell could not read the command.");
         return;
     }
@@ -155,7 +173,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     webkit_script_message_reply_ref(reply);
     const PendingAnswer pending{reply, JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
     if (!from_page(runtime, channel->window->view())) {
-        make_reply(runtime, pending, "").reject("Commands are accepted only from the page.");
+        make_reply(runtime, pending, "").reject(NOT_FROM_PAGE_TEXT);
         return TRUE;
     }
     if (!jsc_value_is_string(value)) {
@@ -170,6 +188,10 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 }
 
 }  // namespace
+
+std::string page_shim_source(const std::string& command_key) {
+    return std::string(kPageShim) + "(\"" + command_key + "\");\n";
+}
 
 gulong install_command_channel(Runtime& runtime, WindowHost& window, WebKitUserContentManager* content) {
     auto* channel = new Channel{&runtime, &window};

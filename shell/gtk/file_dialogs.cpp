@@ -210,6 +210,14 @@ void show_chooser(FileDialogs::State& state, const std::shared_ptr<FileDialogs::
         gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
         if (!suggested_name->empty()) gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), suggested_name->c_str());
     }
+    if (!saving) {
+        // Without a folder GTK's own chooser opens on its Recent view, where
+        // Ctrl+L or a typed path moves the focus to a location entry that is
+        // not realized yet, and the next key events hit that entry (a
+        // Gtk-CRITICAL for each). Starting in a folder gives the entry a
+        // realized home from the first key on.
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), g_get_home_dir());
+    }
     state.choosers.insert(chooser);
     g_signal_connect(chooser, "response", G_CALLBACK(on_chooser_response), session);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));

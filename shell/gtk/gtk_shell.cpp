@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "common/secret_token.hpp"
 #include "runtime.hpp"
 #include "shell/page_files.hpp"
 #include "shell/single_instance.hpp"
@@ -65,6 +66,7 @@ bool LiveWindows::contains(const std::string& label) const {
 Runtime::Runtime(ShellConfig shell_config)
     : config(std::move(shell_config)),
       origin(page_origin(config.page_scheme)),
+      command_key(common::random_hex_token(32)),
       main_thread(std::this_thread::get_id()),
       workers(4) {
     // The wake-up only schedules the queue on the loop; g_idle_add may be

@@ -1,11 +1,21 @@
 // Injected by the shell at document start into the page's top frame.
 // Defines window.__oxaShell for the page and window.__oxaShellInternal, the
 // entry points the native side evaluates (events, close requests, drops).
-(() => {
+//
+// The file is one function expression: the shell appends the call with
+// this run's command key. The channel exists in every frame of the page,
+// and the native side answers only messages that carry the key, so the key
+// stays inside this closure: it is never a property, and the functions it
+// needs are taken before any script of the page has run.
+((commandKey) => {
   'use strict';
   if (Object.prototype.hasOwnProperty.call(window, '__oxaShell')) return;
 
   const channel = window.webkit.messageHandlers.oxaShell;
+  const postMessage = channel.postMessage;
+  const apply = Reflect.apply;
+  const stringify = JSON.stringify;
+  const keyField = `{"key":${stringify(commandKey)},"cmd":`;
   const listeners = new Map(); // event name -> Set of handlers
   const closeHandlers = new Set();
   const dropHandlers = new Set();
@@ -30,15 +40,17 @@
     return answer && typeof answer === 'object' && 'v' in answer ? answer.v : null;
   };
 
+  // The message text is put together here, so that no toJSON of the page
+  // ever sees an object holding the key.
   const call = async (cmd, args) => {
     let message;
     try {
-      message = JSON.stringify({ cmd, args });
+      message = `${keyField}${stringify(cmd)},"args":${stringify(args)}}`;
     } catch (error) {
       throw new Error(`The arguments of ${cmd} cannot be sent: ${toError(error).message}`);
     }
     try {
-      return unwrap(await channel.postMessage(message));
+      return unwrap(await apply(postMessage, channel, [message]));
     } catch (error) {
       throw toError(error);
     }
@@ -142,4 +154,4 @@
     Object.defineProperty(window, name, { value, writable: false, configurable: false, enumerable: false });
   define('__oxaShell', shell);
   define('__oxaShellInternal', internal);
-})();
+})

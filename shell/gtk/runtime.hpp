@@ -137,6 +137,9 @@ public:
 
     ShellConfig config;
     std::string origin;  // page_origin(config.page_scheme)
+    // Given to the page shim of every top frame and required in every
+    // command message: frames inside the page can reach the channel too.
+    const std::string command_key;
     std::thread::id main_thread;
     std::shared_ptr<MainQueue> queue;
     std::shared_ptr<LiveWindows> live = std::make_shared<LiveWindows>();
@@ -170,7 +173,9 @@ std::shared_ptr<Application> make_application(Runtime& runtime);
 gulong install_command_channel(Runtime& runtime, WindowHost& window, WebKitUserContentManager* content);
 void show_script_dialog(GtkWindow* parent, WebKitScriptDialog* dialog);
 
-// The page shim injected at document start (page_shim.js).
+// The page shim injected at document start (page_shim.js): a function
+// expression, called with the command key by page_shim_source.
 extern const char* const kPageShim;
+std::string page_shim_source(const std::string& command_key);
 
 }  // namespace shell::gtk

@@ -268,7 +268,8 @@ WindowHost::WindowHost(Runtime& runtime, const WindowSpec& spec, WebKitWebContex
     const gchar* page_only[] = {nullptr, nullptr};
     const std::string pattern = runtime_.origin + "/*";
     page_only[0] = pattern.c_str();
-    WebKitUserScript* shim = webkit_user_script_new(kPageShim, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+    const std::string shim_source = page_shim_source(runtime_.command_key);
+    WebKitUserScript* shim = webkit_user_script_new(shim_source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, page_only, nullptr);
     webkit_user_content_manager_add_script(content_, shim);
     webkit_user_script_unref(shim);

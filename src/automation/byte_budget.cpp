@@ -17,9 +17,9 @@ void ByteBudget::Lease::give_back() noexcept {
     if (auto* budget = std::exchange(budget_, nullptr)) budget->release(bytes_);
 }
 
-ByteBudget::Lease ByteBudget::acquire(std::uint64_t bytes) {
-    std::unique_lock lock(mutex_);
-    freed_.wait(lock, [&] { return in_use_ == 0 || in_use_ + bytes <= capacity_; });
+std::optional<ByteBudget::Lease> ByteBudget::try_acquire(std::uint64_t bytes) {
+    const std::lock_guard lock(mutex_);
+    if (in_use_ != 0 && in_use_ + bytes > capacity_) return std::nullopt;
     in_use_ += bytes;
     return Lease(this, bytes);
 }
@@ -30,11 +30,8 @@ std::uint64_t ByteBudget::in_use() const {
 }
 
 void ByteBudget::release(std::uint64_t bytes) noexcept {
-    {
-        const std::lock_guard lock(mutex_);
-        in_use_ -= bytes;
-    }
-    freed_.notify_all();
+    const std::lock_guard lock(mutex_);
+    in_use_ -= bytes;
 }
 
 }  // namespace automation

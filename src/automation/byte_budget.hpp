@@ -1,12 +1,13 @@
-// A shared allowance of bytes: request bodies are read only while their
-// bytes fit, so many large requests at once wait for each other instead of
-// exhausting memory. Nothing is refused; a request larger than the whole
-// allowance runs when it is alone.
+// A shared allowance of bytes: large request bodies are read only while
+// their bytes fit, so many of them at once cannot exhaust memory. A body
+// that does not fit is refused at once rather than left waiting: the bodies
+// holding the room may be stalled, and no client waits for another. A body
+// larger than the whole allowance is taken when it is alone.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 namespace automation {
 
@@ -31,8 +32,8 @@ public:
         std::uint64_t bytes_ = 0;
     };
 
-    // Waits until the bytes fit beside those already taken.
-    Lease acquire(std::uint64_t bytes);
+    // The bytes, when they fit beside those already taken; nothing otherwise.
+    std::optional<Lease> try_acquire(std::uint64_t bytes);
 
     std::uint64_t in_use() const;
 
@@ -41,7 +42,6 @@ private:
 
     const std::uint64_t capacity_;
     mutable std::mutex mutex_;
-    std::condition_variable freed_;
     std::uint64_t in_use_ = 0;
 };
 

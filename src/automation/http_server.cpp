@@ -10,6 +10,7 @@
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <limits>
+#include <sstream>
 #include <thread>
 
 #include "automation/http_checks.hpp"
@@ -46,21 +47,43 @@ void linger_close(tcp::socket& socket) {
     socket.close(ignored);
 }
 
-void answer(tcp::socket& socket, unsigned version, http::status status, const std::string& content_type,
-            std::string body, bool allow_post = false) {
+constexpr const char* BUSY_TEXT = "Oxa Paint's automation endpoint is busy; try again shortly.";
+constexpr const char* TIMED_OUT_TEXT = "The request did not arrive in time.";
+
+http::response<http::string_body> plain_response(unsigned version, http::status status, const std::string& content_type,
+                                                 std::string body) {
     http::response<http::string_body> response{status, version};
     if (!content_type.empty()) response.set(http::field::content_type, content_type);
-    if (allow_post) response.set(http::field::allow, "POST");
     response.body() = std::move(body);
     response.keep_alive(false);
     response.prepare_payload();
-    beast::error_code ignored;
-    http::write(socket, response, ignored);
-    linger_close(socket);
+    return response;
 }
 
-void answer_text(tcp::socket& socket, unsigned version, int status, const std::string& text, bool allow_post = false) {
-    answer(socket, version, static_cast<http::status>(status), PLAIN_TEXT, text, allow_post);
+http::response<http::string_body> busy_response(unsigned version) {
+    auto response = plain_response(version, http::status::service_unavailable, PLAIN_TEXT, BUSY_TEXT);
+    response.set(http::field::retry_after, "1");
+    return response;
+}
+
+// Beyond the connection cap, from the accept thread, which must not block:
+// what the client has sent already (its first 64 KiB) is read so that
+// closing does not reset the connection, the busy answer goes out if the
+// socket takes it at once, and the connection is closed.
+void refuse_busy(tcp::socket& socket) {
+    static const std::string answer = [] {
+        std::ostringstream text;
+        text << busy_response(11);
+        return text.str();
+    }();
+    const int fd = socket.native_handle();
+    char scratch[16384];
+    for (int chunk = 0; chunk < 4 && ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT) > 0; ++chunk) {
+    }
+    (void)!::send(fd, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    beast::error_code ignored;
+    socket.shutdown(tcp::socket::shutdown_send, ignored);
+    socket.close(ignored);
 }
 
 std::optional<std::string_view> first_header(const http::request_header<>& head, http::field field) {
@@ -70,6 +93,23 @@ std::optional<std::string_view> first_header(const http::request_header<>& head,
 }
 
 }  // namespace
+
+template <typename Response>
+void HttpServer::send_answer(tcp::socket& socket, Response& response) {
+    const int fd = socket.native_handle();
+    deadlines_.watch(fd, ConnectionDeadlines::Clock::now() + limits_.answer_timeout, SHUT_RDWR);
+    beast::error_code ignored;
+    http::write(socket, response, ignored);
+    deadlines_.forget(fd);
+    linger_close(socket);
+}
+
+void HttpServer::answer_text(tcp::socket& socket, unsigned version, int status, const std::string& text,
+                             bool allow_post) {
+    auto response = plain_response(version, static_cast<http::status>(status), PLAIN_TEXT, text);
+    if (allow_post) response.set(http::field::allow, "POST");
+    send_answer(socket, response);
+}
 
 HttpServer::HttpServer(std::uint16_t port, HttpLimits limits, MessageHandler handler)
     : port_(port), limits_(limits), handler_(std::move(handler)), budget_(limits.body_budget_bytes), acceptor_(io_) {}
@@ -120,8 +160,14 @@ void HttpServer::accept_loop() {
             }
             break;
         }
+        if (open_connections_.load() >= limits_.max_connections) {
+            refuse_busy(socket);
+            continue;
+        }
+        ++open_connections_;
         std::thread([self = shared_from_this(), connection = std::move(socket)]() mutable {
             self->serve(std::move(connection));
+            --self->open_connections_;
         }).detach();
     }
     beast::error_code ignored;
@@ -148,7 +194,8 @@ bool HttpServer::end_waiting(int fd) {
 
 void HttpServer::serve(tcp::socket socket) {
     beast::error_code error;
-    if (!begin_waiting(socket.native_handle())) {
+    const int fd = socket.native_handle();
+    if (!begin_waiting(fd)) {
         socket.close(error);
         return;
     }
@@ -158,9 +205,15 @@ void HttpServer::serve(tcp::socket socket) {
     // not answer before the host and origin checks have had their say.
     // (boost::none would compare below every length in Boost 1.74.)
     parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+    deadlines_.watch(fd, ConnectionDeadlines::Clock::now() + limits_.header_timeout, SHUT_RD);
     http::read_header(socket, buffer, parser, error);
-    if (!end_waiting(socket.native_handle())) {
+    const bool header_late = deadlines_.forget(fd);
+    if (!end_waiting(fd)) {
         socket.close(error);
+        return;
+    }
+    if (header_late) {
+        answer_text(socket, 11, 408, TIMED_OUT_TEXT);
         return;
     }
     if (error) {
@@ -189,7 +242,15 @@ void HttpServer::serve(tcp::socket socket) {
     }
     // A chunked body's size is known only once read: it may take the most.
     const std::uint64_t reserved = length ? *length : parser.chunked() ? limits_.max_body_bytes + 1 : 0;
-    const auto lease = budget_.acquire(reserved);
+    std::optional<ByteBudget::Lease> lease;
+    if (reserved > limits_.unbudgeted_body_bytes) {
+        lease = budget_.try_acquire(reserved);
+        if (!lease) {
+            auto busy = busy_response(version);
+            send_answer(socket, busy);
+            return;
+        }
+    }
 
     const auto expect = first_header(head, http::field::expect);
     if (expect && beast::iequals(beast::string_view(expect->data(), expect->size()), "100-continue")) {
@@ -201,7 +262,13 @@ void HttpServer::serve(tcp::socket socket) {
         }
     }
     parser.body_limit(limits_.max_body_bytes);
+    deadlines_.watch(fd, ConnectionDeadlines::Clock::now() + limits_.body_timeout, SHUT_RD);
     http::read(socket, buffer, parser, error);
+    const bool body_late = deadlines_.forget(fd);
+    if (body_late) {
+        answer_text(socket, version, 408, TIMED_OUT_TEXT);
+        return;
+    }
     if (error) {
         answer_text(socket, version, 413, "Request too large");
         return;
@@ -210,11 +277,9 @@ void HttpServer::serve(tcp::socket socket) {
     auto message = mcp::parse_message(parser.get().body());
     const std::optional<nlohmann::json> reply =
         message ? handler_(message.value()) : mcp::parse_error_response(message.error());
-    if (reply) {
-        answer(socket, version, http::status::ok, "application/json", mcp::compact(*reply));
-    } else {
-        answer(socket, version, http::status::accepted, "", "");
-    }
+    auto response = reply ? plain_response(version, http::status::ok, "application/json", mcp::compact(*reply))
+                          : plain_response(version, http::status::accepted, "", "");
+    send_answer(socket, response);
 }
 
 }  // namespace automation

@@ -2,8 +2,12 @@
 // one short-lived thread per connection; every connection carries one
 // request and is closed after its answer, so nothing is served once the
 // endpoint is stopped and an unread body is never taken for a next request.
+// The connections open at once are capped and each phase of one (header,
+// body, answer) has a time limit (HttpLimits), so slow or idle clients can
+// neither starve the others nor the rest of the program.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -11,12 +15,14 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <nlohmann/json.hpp>
 
 #include "automation/byte_budget.hpp"
+#include "automation/connection_deadlines.hpp"
 #include "automation/http_limits.hpp"
 #include "mcp/outcome.hpp"
 
@@ -43,6 +49,11 @@ public:
 private:
     void accept_loop();
     void serve(boost::asio::ip::tcp::socket socket);
+    // Writes the answer within the answer time limit, then closes.
+    template <typename Response>
+    void send_answer(boost::asio::ip::tcp::socket& socket, Response& response);
+    void answer_text(boost::asio::ip::tcp::socket& socket, unsigned version, int status, const std::string& text,
+                     bool allow_post = false);
 
     // False once stopped: the connection is then closed unanswered.
     bool begin_waiting(int fd);
@@ -52,6 +63,8 @@ private:
     const HttpLimits limits_;
     const MessageHandler handler_;
     ByteBudget budget_;
+    ConnectionDeadlines deadlines_;
+    std::atomic<std::size_t> open_connections_{0};
 
     boost::asio::io_context io_;
     boost::asio::ip::tcp::acceptor acceptor_;

@@ -8,10 +8,19 @@
 
 namespace clipboard {
 
-nlohmann::json clipboard_image_reply(std::span<const std::uint8_t> tiff_bytes) {
+std::string clipboard_image_reply(std::span<const std::uint8_t> tiff_bytes) {
     auto image = decode_tiff(tiff_bytes);
-    if (!image || image->rgba.size() != static_cast<std::size_t>(image->width) * image->height * 4) return nullptr;
-    return {{"width", image->width}, {"height", image->height}, {"rgba", common::encode_base64(image->rgba)}};
+    if (!image || image->rgba.size() != static_cast<std::size_t>(image->width) * image->height * 4) return "null";
+    // Written by hand: a JSON object would sort its keys, and the Base64 text
+    // (up to 341 MB) is appended once instead of copied into a tree first.
+    const std::string rgba = common::encode_base64(image->rgba);
+    image->rgba = {};
+    std::string text = "{\"width\":" + std::to_string(image->width) + ",\"height\":" + std::to_string(image->height) +
+                       ",\"rgba\":\"";
+    text.reserve(text.size() + rgba.size() + 2);
+    text += rgba;
+    text += "\"}";
+    return text;
 }
 
 commands::CommandEntry read_system_clipboard_image_command(ClipboardDataReader read) {
@@ -26,7 +35,7 @@ commands::CommandEntry read_system_clipboard_image_command(ClipboardDataReader r
                     return;
                 }
                 const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
-                pending->resolve(clipboard_image_reply({data, bytes->size()}));
+                pending->resolve_json_text(clipboard_image_reply({data, bytes->size()}));
             });
         });
 }

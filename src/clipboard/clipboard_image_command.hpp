@@ -8,8 +8,6 @@
 #include <span>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "commands/command_table.hpp"
 
 namespace clipboard {
@@ -19,8 +17,9 @@ namespace clipboard {
 using ClipboardDataReader =
     std::function<void(const std::string& mime_type, std::function<void(std::optional<std::string>)> done)>;
 
-// {"width", "height", "rgba": Base64 of the straight RGBA}, or null.
-nlohmann::json clipboard_image_reply(std::span<const std::uint8_t> tiff_bytes);
+// The JSON text {"width", "height", "rgba": Base64 of the straight RGBA},
+// keys in that order, or "null".
+std::string clipboard_image_reply(std::span<const std::uint8_t> tiff_bytes);
 
 commands::CommandEntry read_system_clipboard_image_command(ClipboardDataReader read);
 

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace files {
@@ -18,7 +20,13 @@ class TransferStash {
 public:
     // At most max_entries are held, and none longer than max_age: a page
     // that never fetches what it asked for cannot make the program grow.
-    explicit TransferStash(std::size_t max_entries = 4, std::chrono::seconds max_age = std::chrono::seconds(120));
+    // Expired bytes are freed by a sweeper thread of the stash's own, so
+    // they go on time even when no further transfer comes along.
+    explicit TransferStash(std::size_t max_entries = 4,
+                           std::chrono::milliseconds max_age = std::chrono::seconds(120));
+    ~TransferStash();
+    TransferStash(const TransferStash&) = delete;
+    TransferStash& operator=(const TransferStash&) = delete;
 
     // A new token of 32 hexadecimal characters from the system's entropy source.
     std::string put(std::vector<std::uint8_t> bytes);
@@ -26,18 +34,29 @@ public:
     // The bytes, once; nothing for an unknown, taken or expired token.
     std::optional<std::vector<std::uint8_t>> take(std::string_view token);
 
+    // The bytes held at this moment.
+    std::size_t held_bytes() const;
+
 private:
     struct Entry {
         std::string token;
         std::vector<std::uint8_t> bytes;
         std::chrono::steady_clock::time_point stored;
     };
-    void drop_expired(std::chrono::steady_clock::time_point now);
+    using Entries = std::deque<Entry>;
 
-    std::size_t max_entries_;
-    std::chrono::seconds max_age_;
-    std::mutex mutex_;
-    std::deque<Entry> entries_;
+    // Moves the expired entries out, so that their buffers are freed after
+    // the lock is released.
+    Entries take_expired(std::chrono::steady_clock::time_point now);
+    void sweep();
+
+    const std::size_t max_entries_;
+    const std::chrono::milliseconds max_age_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stopping_ = false;
+    Entries entries_;  // oldest first
+    std::thread sweeper_;
 };
 
 }  // namespace files

@@ -1,43 +1,43 @@
-// Request bodies wait for room instead of being read all at once.
+// Large request bodies share one allowance; one that does not fit is
+// refused at once instead of waiting for the others.
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "automation/byte_budget.hpp"
 
-using namespace std::chrono_literals;
-
 namespace {
 
-TEST(ByteBudget, ASecondLargeBodyWaitsForTheFirst) {
+TEST(ByteBudget, ASecondLargeBodyIsRefusedWhileTheFirstHoldsTheRoom) {
     automation::ByteBudget budget(1000);
-    auto first = budget.acquire(600);
-    std::atomic<bool> second_in{false};
-    std::thread second([&] {
-        const auto lease = budget.acquire(600);
-        second_in = true;
-    });
-    std::this_thread::sleep_for(50ms);
-    EXPECT_FALSE(second_in.load());  // 1200 bytes would not fit
-    first = {};                      // gives the 600 back
-    second.join();
-    EXPECT_TRUE(second_in.load());
-    EXPECT_EQ(budget.in_use(), 0u);
+    auto first = budget.try_acquire(600);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(budget.try_acquire(600));  // 1200 bytes would not fit
+    EXPECT_EQ(budget.in_use(), 600u);       // the refusal took nothing
+    first.reset();                          // gives the 600 back
+    const auto second = budget.try_acquire(600);
+    EXPECT_TRUE(second);
+    EXPECT_EQ(budget.in_use(), 600u);
 }
 
-TEST(ByteBudget, SmallBodiesShareIt) {
+TEST(ByteBudget, BodiesThatFitTogetherShareIt) {
     automation::ByteBudget budget(1000);
-    auto a = budget.acquire(400);
-    auto b = budget.acquire(600);  // fits exactly: no wait
+    auto a = budget.try_acquire(400);
+    auto b = budget.try_acquire(600);  // fits exactly
+    EXPECT_TRUE(a && b);
     EXPECT_EQ(budget.in_use(), 1000u);
+    EXPECT_FALSE(budget.try_acquire(1));
 }
 
-TEST(ByteBudget, ABodyLargerThanTheWholeBudgetRunsAlone) {
+TEST(ByteBudget, ABodyLargerThanTheWholeBudgetIsTakenWhenAlone) {
     automation::ByteBudget budget(100);
-    { const auto alone = budget.acquire(5000); EXPECT_EQ(budget.in_use(), 5000u); }
+    {
+        const auto alone = budget.try_acquire(5000);
+        EXPECT_TRUE(alone);
+        EXPECT_EQ(budget.in_use(), 5000u);
+        EXPECT_FALSE(budget.try_acquire(1));
+    }
     EXPECT_EQ(budget.in_use(), 0u);
+    auto small = budget.try_acquire(10);
+    EXPECT_FALSE(budget.try_acquire(5000));  // not alone any more
 }
 
 }  // namespace

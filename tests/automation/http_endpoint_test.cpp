@@ -2,8 +2,10 @@
 // their order, the size limit, the answers, and switching on and off.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "support/page_simulator.hpp"
 #include "support/test_names.hpp"
@@ -228,6 +230,105 @@ TEST_F(HttpEndpoint, AgentControlCanSwitchItselfOff) {
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(json::parse(answer.body)["result"]["content"][0]["text"], R"({"http_enabled":false})");
     EXPECT_FALSE(ready.bridge->http_status().running);
+}
+
+// The endpoint with limits a test can reach quickly: small bodies, a small
+// budget that four large bodies fill, few connections, short times.
+class HttpEndpointLimits : public ::testing::Test {
+protected:
+    static constexpr std::uint64_t LARGE_BODY = 1 << 20;
+
+    void start(std::chrono::milliseconds timeout) {
+        port = testing_support::free_port();
+        automation::BridgeOptions options;
+        options.http.max_body_bytes = LARGE_BODY;
+        options.http.body_budget_bytes = 4 * LARGE_BODY;
+        options.http.unbudgeted_body_bytes = 64 << 10;
+        options.http.max_connections = 8;
+        options.http.header_timeout = timeout;
+        options.http.body_timeout = timeout;
+        options.http.answer_timeout = timeout;
+        ready = testing_support::make_ready_bridge(
+            [](const testing_support::PageCall& call) { return testing_support::ok_reply(call.arguments); }, options, port);
+        ASSERT_TRUE(ready.bridge->set_http_enabled(true).ok());
+    }
+    void TearDown() override {
+        if (ready.bridge) ready.bridge->set_http_enabled(false);
+    }
+
+    std::string head(std::uint64_t length) const {
+        return "POST /mcp HTTP/1.1\r\nHost: localhost:" + std::to_string(port) + "\r\nContent-Length: " +
+               std::to_string(length) + "\r\n\r\n";
+    }
+    testing_support::HttpAnswer post(const std::string& body) const {
+        return http_exchange(port, head(body.size()) + body);
+    }
+    // A connection that declares a large body and sends one byte of it.
+    std::unique_ptr<testing_support::Connection> stalled_body() const {
+        auto connection = std::make_unique<testing_support::Connection>(port);
+        connection->send(head(LARGE_BODY) + "{");
+        return connection;
+    }
+
+    std::uint16_t port = 0;
+    testing_support::ReadyBridge ready;
+};
+
+TEST_F(HttpEndpointLimits, StalledLargeBodiesDoNotHoldUpOtherRequests) {
+    start(std::chrono::seconds(30));  // no time limit ends the stall during the test
+    std::vector<std::unique_ptr<testing_support::Connection>> stalled;
+    for (int i = 0; i < 4; ++i) stalled.push_back(stalled_body());  // the whole budget
+    std::this_thread::sleep_for(100ms);  // let the endpoint take their headers
+
+    EXPECT_EQ(post(PING).body, PONG);  // an ordinary message is answered
+    // A large body finds no room: it is refused at once instead of waiting.
+    auto large = post(PING + std::string(200 << 10, ' '));
+    EXPECT_EQ(large.status, 503) << large.raw;
+    EXPECT_EQ(large.body, "Oxa Paint's automation endpoint is busy; try again shortly.");
+    EXPECT_EQ(large.headers["retry-after"], "1");
+}
+
+TEST_F(HttpEndpointLimits, SlowClientsAreClosedAfterTheTimeLimit) {
+    start(300ms);
+    const struct {
+        const char* label;
+        std::string sent;
+    } cases[] = {
+        {"unfinished header", "POST /mcp HTTP/1.1\r\nHost: localhost:" + std::to_string(port) + "\r\n"},
+        {"stalled body", head(PING.size()) + PING.substr(0, 5)},
+    };
+    for (const auto& c : cases) {
+        testing_support::Connection connection(port);
+        connection.send(c.sent);
+        const auto answer = testing_support::parse_http_answer(connection.read_all());
+        EXPECT_EQ(answer.status, 408) << c.label << "\n" << answer.raw;
+        EXPECT_EQ(answer.body, "The request did not arrive in time.") << c.label;
+    }
+    // The budget the stalled bodies held is free again.
+    std::vector<std::unique_ptr<testing_support::Connection>> stalled;
+    for (int i = 0; i < 4; ++i) stalled.push_back(stalled_body());
+    for (auto& connection : stalled) EXPECT_EQ(testing_support::parse_http_answer(connection->read_all()).status, 408);
+    EXPECT_EQ(post(PING + std::string(200 << 10, ' ')).body, PONG);
+}
+
+TEST_F(HttpEndpointLimits, ConnectionsBeyondTheCapAreRefusedAtOnce) {
+    start(std::chrono::seconds(30));
+    std::vector<std::unique_ptr<testing_support::Connection>> idle;
+    for (int i = 0; i < 8; ++i) idle.push_back(std::make_unique<testing_support::Connection>(port));
+    std::this_thread::sleep_for(100ms);  // all of them taken by the endpoint
+
+    const auto refused = post(PING);
+    EXPECT_EQ(refused.status, 503) << refused.raw;
+    EXPECT_EQ(refused.body, "Oxa Paint's automation endpoint is busy; try again shortly.");
+
+    // One idle client goes: its place is free for the next request.
+    idle.pop_back();
+    testing_support::HttpAnswer answer;
+    for (int tries = 0; tries < 100 && answer.body != PONG; ++tries) {
+        std::this_thread::sleep_for(20ms);
+        answer = post(PING);
+    }
+    EXPECT_EQ(answer.body, PONG) << answer.raw;
 }
 
 TEST(HttpPort, ATakenPortFailsUntilItIsFree) {

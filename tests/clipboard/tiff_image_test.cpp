@@ -150,6 +150,8 @@ TEST(ClipboardImageCommand, AnswersFromTheClipboardCallbackWithTheTiffImage) {
     fake.pending(tiff_fixtures::write_tiff({2, 1, 8, 3, Alpha::Straight, 1, 1, {1, 2, 3, 4, 5, 6, 7, 8}}));
     const auto answer = log.answer();
     ASSERT_TRUE(answer);
+    // The keys in their documented order: the page and its tests read the text.
+    EXPECT_EQ(answer->text, R"({"width":2,"height":1,"rgba":"AQIDBAUGBwg="})");
     const auto value = testing_support::json_of(*answer);
     EXPECT_EQ(value["width"], 2);
     EXPECT_EQ(value["height"], 1);

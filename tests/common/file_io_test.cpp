@@ -3,9 +3,11 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -73,17 +75,90 @@ TEST_F(FileIo, ANewFileGetsThePlainCreateMode) {
     EXPECT_EQ(fs::status(folder / "new.png").permissions(), fs::perms(0640));
 }
 
-TEST_F(FileIo, WritesThroughASymbolicLink) {
+TEST_F(FileIo, ASymbolicLinkAtTheTargetIsReplacedAndItsTargetLeftAlone) {
     fs::create_directories(folder / "real");
     write(folder / "real/target.png", "old");
+    ASSERT_EQ(::chmod((folder / "real/target.png").c_str(), 0604), 0);
     fs::create_symlink("real/target.png", folder / "link.png");
     ASSERT_FALSE(common::write_file_atomically((folder / "link.png").string(), bytes("new")));
-    EXPECT_TRUE(fs::is_symlink(folder / "link.png"));
-    EXPECT_EQ(read(folder / "real/target.png"), "new");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "link.png")));
+    EXPECT_EQ(read(folder / "link.png"), "new");
+    EXPECT_EQ(read(folder / "real/target.png"), "old");
+    // The link's target lends it nothing: the new file gets the plain mode.
+    EXPECT_NE(fs::status(folder / "link.png").permissions(), fs::perms(0604));
 
     fs::create_symlink("real/missing.png", folder / "dangling.png");
     ASSERT_FALSE(common::write_file_atomically((folder / "dangling.png").string(), bytes("made")));
-    EXPECT_EQ(read(folder / "real/missing.png"), "made");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "dangling.png")));
+    EXPECT_EQ(read(folder / "dangling.png"), "made");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "real/missing.png")));
+}
+
+TEST_F(FileIo, FollowingFinalLinksFindsWhereAPlainOpenWouldWrite) {
+    fs::create_directories(folder / "real");
+    fs::create_symlink("real/target.png", folder / "link.png");
+    fs::create_symlink("link.png", folder / "chain.png");
+    fs::create_symlink("loop.png", folder / "loop.png");
+    const struct {
+        fs::path given;
+        std::string reached;  // empty: an error
+    } cases[] = {
+        {folder / "plain.png", (folder / "plain.png").string()},
+        {folder / "chain.png", (folder / "real/target.png").string()},
+        {folder / "loop.png", ""},
+    };
+    for (const auto& c : cases) {
+        std::string path = c.given.string();
+        const auto error = common::follow_final_links(path);
+        if (c.reached.empty()) {
+            EXPECT_EQ(error.value_or(""), "Too many levels of symbolic links (os error 40)") << c.given;
+        } else {
+            EXPECT_FALSE(error) << *error;
+            EXPECT_EQ(path, c.reached);
+        }
+    }
+}
+
+// The writer is killed with SIGKILL while it writes: the folder holds the
+// target alone, with whole bytes, and no temporary file under any name.
+TEST_F(FileIo, AKillDuringTheWriteLeavesNoTemporaryFile) {
+    const auto target = folder / "picture.png";
+    write(target, "old bytes");
+    constexpr std::size_t SIZE = std::size_t{128} << 20;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::vector<std::uint8_t> bytes(SIZE, 7);
+        common::write_file_atomically(target.string(), bytes);
+        _exit(0);
+    }
+    // Kill as soon as the child's open file in the folder has some of the
+    // bytes but not all of them.
+    const std::string descriptors = "/proc/" + std::to_string(child) + "/fd";
+    const std::string inside = folder.string() + "/";
+    bool killed_mid_write = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!killed_mid_write && std::chrono::steady_clock::now() < deadline) {
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(descriptors, ignored)) {
+            const std::string opened = fs::read_symlink(entry.path(), ignored).string();
+            struct stat info {};
+            if (!opened.starts_with(inside) || ::stat(entry.path().c_str(), &info) != 0) continue;
+            const auto size = static_cast<std::size_t>(info.st_size);
+            if (S_ISREG(info.st_mode) && size > 0 && size < SIZE) {
+                ::kill(child, SIGKILL);
+                killed_mid_write = true;
+                break;
+            }
+        }
+        int status = 0;
+        if (!killed_mid_write && ::waitpid(child, &status, WNOHANG) == child) break;  // finished first
+    }
+    if (!killed_mid_write) ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(killed_mid_write) << "the write ended before it could be caught";
+    EXPECT_EQ(entries(), 1u);
+    EXPECT_EQ(read(target), "old bytes");
 }
 
 TEST_F(FileIo, AFailedWriteLeavesTheOldFile) {

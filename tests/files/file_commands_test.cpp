@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <thread>
 
@@ -184,11 +185,12 @@ TEST_F(FileCommands, ChooseThenWrite) {
     EXPECT_EQ(write((root / "via/new.jpeg").string(), "\xff\xd8\xff\xe0"), "ok: null");
     EXPECT_EQ(contents(root / "real/new.jpeg"), "\xff\xd8\xff\xe0");
 
-    // A chosen link is written through to its target and stays a link.
+    // A chosen link is replaced by a regular file; its old target stays.
     ASSERT_TRUE(choose((root / "real/link.png").string(), "png").starts_with("ok: "));
     EXPECT_EQ(write((root / "real/link.png").string(), PNG), "ok: null");
-    EXPECT_TRUE(fs::is_symlink(root / "real/link.png"));
-    EXPECT_EQ(contents(root / "real/old.png"), PNG);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root / "real/link.png")));
+    EXPECT_EQ(contents(root / "real/link.png"), PNG);
+    EXPECT_EQ(contents(root / "real/old.png"), "old");
 
     ASSERT_TRUE(choose((root / "real/folder.png").string(), "png").starts_with("ok: "));
     EXPECT_EQ(write((root / "real/folder.png").string(), PNG),
@@ -263,6 +265,35 @@ TEST_F(FileCommands, AFolderNameThatIsNotUtf8GetsItsOwnMessage) {
     const std::string lossy = testing_support::json_of(answer)["path"];
     EXPECT_EQ(write(lossy, PNG), files::NOT_UTF8_PATH_TEXT);
     EXPECT_EQ(write((odd / "a.png").string(), PNG), "ok: null");  // the real bytes still work
+}
+
+// A file the page has read, swapped afterwards for a link to a file outside:
+// neither writing command reaches the outside file.
+TEST_F(FileCommands, AReadFileSwappedForALinkIsReplacedNotWrittenThrough) {
+    fs::create_directories(root / "pictures");
+    fs::create_directories(root / "outside");
+    put(root / "outside/secret.png", "secret");
+    const std::vector<std::uint8_t> raw(PNG.begin(), PNG.end());
+    const std::function<std::string(const std::string&)> writers[] = {
+        [&](const std::string& path) { return write(path, PNG); },
+        [&](const std::string& path) {
+            return outcome("write_image_file_bytes", {{"path", path}, {"transfer", transfers->put(raw)}});
+        },
+    };
+    for (const auto& write_with : writers) {
+        const fs::path allowed = root / "pictures/allowed.png";
+        put(allowed, PNG + "original");
+        ASSERT_EQ(call("read_image_file", {{"path", allowed.string()}}).kind, Answer::Kind::Json);
+        fs::remove(allowed);
+        fs::create_symlink(root / "outside/secret.png", allowed);
+
+        EXPECT_EQ(write_with(allowed.string()), "ok: null");
+        EXPECT_EQ(contents(root / "outside/secret.png"), "secret");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(allowed)));
+        EXPECT_EQ(contents(allowed), PNG);
+        EXPECT_EQ(listing(root / "pictures"), std::vector<std::string>{"allowed.png"});
+        fs::remove(allowed);
+    }
 }
 
 TEST_F(FileCommands, TwoWritersOnOneTargetLeaveOneWholeContent) {

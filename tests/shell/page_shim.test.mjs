@@ -10,6 +10,8 @@ const shimSource = fs.readFileSync(
   'utf8',
 );
 
+const KEY = 'a1b2c3d4e5f60718293a4b5c6d7e8f90a1b2c3d4e5f60718293a4b5c6d7e8f9';
+
 // A window whose channel answers with answer(message) (a value, or a thrown text).
 function load(answer = () => ({ v: null })) {
   const sent = [];
@@ -33,8 +35,9 @@ function load(answer = () => ({ v: null })) {
       },
     },
   };
-  // Run in this realm, as a function of the globals it uses.
-  new Function('window', 'console', shimSource)(window, { error: (error) => errors.push(error) });
+  // Run in this realm, as a function of the globals it uses, called with the
+  // key the way the shell appends it.
+  new Function('window', 'console', `${shimSource}(${JSON.stringify(KEY)});`)(window, { error: (error) => errors.push(error) });
   return { window, sent, errors, shell: window.__oxaShell, internal: window.__oxaShellInternal };
 }
 
@@ -51,7 +54,7 @@ test('invoke sends the command as JSON text and unwraps every kind of answer', a
     return answers[message.cmd];
   });
   assert.deepEqual(await shell.invoke('json', { x: 1 }), { a: [1, 'ü'] });
-  assert.deepEqual(sent[0], { cmd: 'json', args: { x: 1 } });
+  assert.deepEqual(sent[0], { key: KEY, cmd: 'json', args: { x: 1 } });
   const bytes = await shell.invoke('bytes');
   assert.equal(Object.prototype.toString.call(bytes), '[object ArrayBuffer]');
   assert.deepEqual([...new Uint8Array(bytes)], [0, 1, 255]);
@@ -157,4 +160,34 @@ test('the shell object cannot be replaced or changed by the page', () => {
   });
   assert.equal(window.__oxaShell, shell);
   assert.ok(Object.isFrozen(shell));
+});
+
+test('the command key travels in every message and nowhere else', async () => {
+  const { window, shell, sent } = load();
+  const seenByPage = [];
+  // A page's own toJSON and a replaced channel function see no key.
+  Object.prototype.toJSON = function toJSON() {
+    seenByPage.push(Object.entries(this).map(([name, value]) => `${name}=${typeof value === 'string' ? value : ''}`).join(','));
+    return this;
+  };
+  const channel = window.webkit.messageHandlers.oxaShell;
+  const original = channel.postMessage;
+  channel.postMessage = (text) => {
+    seenByPage.push(text);
+    return original(text);
+  };
+  try {
+    await shell.invoke('echo', { nested: { deep: 1 } });
+  } finally {
+    delete Object.prototype.toJSON;
+  }
+  assert.equal(sent.length, 1);
+  assert.equal(sent[0].key, KEY);
+  assert.ok(seenByPage.length > 0, 'the page hooks ran');
+  assert.ok(seenByPage.every((text) => !text.includes(KEY)), seenByPage.join('\n'));
+  const reachable = [shell, window.__oxaShellInternal, ...Object.values(shell), ...Object.values(window.__oxaShellInternal)];
+  for (const value of reachable) {
+    assert.ok(!String(value).includes(KEY));
+    if (value && typeof value === 'object') assert.ok(!JSON.stringify(Object.getOwnPropertyNames(value)).includes(KEY));
+  }
 });

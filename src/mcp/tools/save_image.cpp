@@ -36,9 +36,12 @@ ToolOutcome save_image_tool(Host& host, const nlohmann::json& arguments) {
     const auto& value = answer.value().value;
     auto image = decode_export_reply(value);
     if (!image) return Failure{image.error()};
-    if (auto error = common::write_file_atomically(path.value(), image.value().bytes)) {
-        return Failure{"Cannot write " + path.value() + ": " + *error};
-    }
+    // An agent names any path it likes: a link there is written through to
+    // its file, as a plain write would.
+    std::string target = path.value();
+    auto error = common::follow_final_links(target);
+    if (!error) error = common::write_file_atomically(target, image.value().bytes);
+    if (error) return Failure{"Cannot write " + path.value() + ": " + *error};
     const nlohmann::json saved = {
         {"bytes", image.value().bytes.size()},
         {"height", member_or_null(value, "height")},

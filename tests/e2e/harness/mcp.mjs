@@ -26,11 +26,14 @@ function newClient() {
 // Starts `oxapaint --mcp` with the SDK's stdio transport and connects
 // (initialize, then notifications/initialized). The SDK passes only a few
 // variables to the child, so DISPLAY and the test's folders go explicitly.
-export async function connectStdio(t, { args = [], env = {} } = {}) {
+// launcher: a command and its arguments that run the program (such as
+// prlimit with its limits).
+export async function connectStdio(t, { args = [], env = {}, launcher = [] } = {}) {
   const { env: homeEnv, remove } = makeHome();
+  const [command, ...launcherArgs] = [...launcher, programPath];
   const transport = new StdioClientTransport({
-    command: programPath,
-    args: ['--mcp', ...args],
+    command,
+    args: [...launcherArgs, '--mcp', ...args],
     env: { ...homeEnv, ...env },
     stderr: 'pipe',
   });
