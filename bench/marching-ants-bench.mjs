@@ -7,6 +7,7 @@
 // xvfb-run).
 //   node bench/marching-ants-bench.mjs [--size 4096] [--frames 240] [--density 0.0005] [--seed 7]
 import { startEditor } from '../tests/e2e/engine-program.mjs';
+import { pageRandom } from './page-random.mjs';
 
 const arg = (name, fallback) => {
   const i = process.argv.indexOf(`--${name}`);
@@ -22,13 +23,7 @@ const seed = arg('seed', 7);
 // light: the wand starts there.
 const noiseBody = `
 const size = ${size};
-let state = ${seed} >>> 0 || 1;
-const next = () => {
-  state ^= state << 13; state >>>= 0;
-  state ^= state >>> 17;
-  state ^= state << 5; state >>>= 0;
-  return state / 4294967296;
-};
+${pageRandom(seed)}
 const bytes = new Uint8Array(size * size * 4);
 for (let i = 0; i < bytes.length; i += 4) {
   const v = next() < ${density} ? Math.floor(next() * 24) : 200 + Math.floor(next() * 24);
