@@ -1,8 +1,8 @@
 // Magic wand: the region of similar colour around the clicked pixel, of the
 // active layer or of all visible layers; a rectangle, lasso or pasted
 // selection limits it, a wand selection is replaced.
-import { floodFill } from '../selection/region-fill.js';
-import { intersectSelections, regionToSelection } from '../selection/selection-masks.js';
+import { rememberOutline } from '../selection/selection-outline.js';
+import { wandSelection } from '../selection/wand-selection.js';
 
 export function mergedImage(compositor, layers) {
   const composite = compositor.composite(layers, { background: 'none' });
@@ -37,21 +37,19 @@ export class WandTool {
     const constraint = current && current.source !== 'wand' ? current : null;
     const data = this.sampledImage(layer, px, py);
     app.requestRender();
-    const region = floodFill({ data, width, height }, px, py, app.state.wandTolerance);
-    let selection = regionToSelection(region, region.bounds);
-    if (!selection) {
+    const result = wandSelection({ data, width, height, px, py, tolerance: app.state.wandTolerance, constraint });
+    if (result.empty === 'region') {
       app.setSelection(null);
       app.toast('Magic wand found nothing to select here');
       return;
     }
-    if (constraint) {
-      selection = intersectSelections(selection, constraint);
-      if (!selection) {
-        app.toast('No matching pixels inside the selection area');
-        return;
-      }
-      app.toast('Wand constrained to the selected area');
+    if (result.empty === 'constraint') {
+      app.toast('No matching pixels inside the selection area');
+      return;
     }
+    if (constraint) app.toast('Wand constrained to the selected area');
+    const { selection, outline } = result;
+    rememberOutline(selection.mask, selection.w, selection.h, outline);
     app.setSelection({ ...selection, source: 'wand' });
   }
 }

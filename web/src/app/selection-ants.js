@@ -1,0 +1,127 @@
+// The selection's outline on a canvas of its own, just under the tool
+// overlay. Tools clear and redraw the overlay on every pointer move, and a
+// fragmented wand selection has hundreds of thousands of contours, so the
+// outline is rasterised once for each selection and view (outline-raster)
+// and left in place while the overlay is redrawn. An outline that takes
+// longer than a slice of a frame is finished in the frames that follow,
+// and shown as it grows, while the page keeps drawing.
+//
+// The look: each polyline of at least 2 points as a closed path, solid in
+// rgba(0,0,0,0.55) and then dashed (6 / zoom on, 4 / zoom off, in document
+// pixels) in rgba(255,255,255,0.95), line width max(0.75, 1.5 / zoom).
+import { createOutlineRaster } from '../selection/outline-raster.js';
+
+const SLICE_MS = 6;
+// How often a growing outline is shown while it is drawn.
+const SHOW_EVERY_MS = 100;
+
+export function antsLineWidth(zoom) {
+  return Math.max(0.75, 1.5 / zoom);
+}
+
+export function antsDash(zoom) {
+  return [6 / zoom, 4 / zoom];
+}
+
+// win: {requestAnimationFrame, performance}. Answers {draw(overlayCtx,
+// outline or null, zoom, offset), drawn()}.
+export function createSelectionAnts(win = globalThis) {
+  let canvas = null;
+  let raster = null;
+  let image = null;
+  let shown = null; // {outline, key} of what the canvas shows or is drawing
+  let job = null;
+  let waiting = [];
+  const clock = win.performance ?? performance;
+  const now = () => clock.now();
+  const nextFrame = (fn) => (win.requestAnimationFrame ? win.requestAnimationFrame(fn) : setTimeout(fn, 16));
+
+  // The canvas sits right under the overlay, with its place, size and
+  // resolution.
+  function placeCanvas(overlay) {
+    if (!canvas) {
+      canvas = overlay.ownerDocument.createElement('canvas');
+      canvas.className = 'selection-ants';
+      canvas.style.position = 'absolute';
+      canvas.style.pointerEvents = 'none';
+    }
+    if (canvas.nextSibling !== overlay) overlay.parentNode.insertBefore(canvas, overlay);
+    for (const side of ['left', 'top', 'width', 'height']) {
+      if (canvas.style[side] !== overlay.style[side]) canvas.style[side] = overlay.style[side];
+    }
+    if (canvas.width !== overlay.width || canvas.height !== overlay.height || !raster) {
+      canvas.width = overlay.width;
+      canvas.height = overlay.height;
+      raster = createOutlineRaster(canvas.width, canvas.height);
+      image = canvas.getContext('2d').createImageData(canvas.width, canvas.height);
+      shown = null;
+    }
+  }
+
+  function finish() {
+    job = null;
+    const done = waiting;
+    waiting = [];
+    for (const resolve of done) resolve();
+  }
+
+  function show() {
+    const rect = raster.takeDirty();
+    if (!rect) return;
+    raster.compose(image.data, rect);
+    canvas.getContext('2d').putImageData(image, 0, 0, rect[0], rect[1], rect[2] - rect[0] + 1, rect[3] - rect[1] + 1);
+  }
+
+  function work(current) {
+    if (job !== current) return;
+    const started = now();
+    const done = raster.run(started + SLICE_MS, now);
+    if (done || started - current.lastShown >= SHOW_EVERY_MS) {
+      show();
+      current.lastShown = now();
+    }
+    if (done) finish();
+    else nextFrame(() => work(current));
+  }
+
+  function clearCanvas() {
+    canvas.getContext('2d').clearRect(0, 0, canvas.width, canvas.height);
+    image.data.fill(0);
+  }
+
+  // Called with the overlay's context, its transform set to document
+  // pixels; draws only when the outline or the view changed.
+  function draw(overlayCtx, outline, zoom, offset) {
+    const overlay = overlayCtx.canvas;
+    if (!overlay?.ownerDocument || !overlay.parentNode || typeof overlayCtx.getTransform !== 'function') return;
+    placeCanvas(overlay);
+    if (!outline?.count) {
+      if (shown) clearCanvas();
+      shown = null;
+      finish();
+      return;
+    }
+    const { a, d, e, f } = overlayCtx.getTransform();
+    const originX = outline.x + offset.x;
+    const originY = outline.y + offset.y;
+    const key = [a, d, e, f, zoom, originX, originY].join(' ');
+    if (shown && shown.outline === outline && shown.key === key) return;
+    shown = { outline, key };
+    clearCanvas();
+    const scale = Math.sqrt(Math.abs(a * d));
+    const [dashOn, dashOff] = antsDash(zoom);
+    raster.start({
+      outline, scaleX: a, scaleY: d, offsetX: a * originX + e, offsetY: d * originY + f,
+      lineWidth: antsLineWidth(zoom) * scale, dashOn: dashOn * scale, dashOff: dashOff * scale,
+    });
+    job = { lastShown: now() };
+    work(job);
+  }
+
+  // Settles once the outline shown has been drawn completely.
+  function drawn() {
+    return job ? new Promise((resolve) => waiting.push(resolve)) : Promise.resolve();
+  }
+
+  return { draw, drawn };
+}
