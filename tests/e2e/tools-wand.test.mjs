@@ -1,12 +1,29 @@
-// The magic wand in the running editor: the outline under the overlay,
-// drawn as the canvas draws the closed paths.
+// The magic wand in the running editor: its pixel work on the page's
+// worker, with the same selection as the first region fill and tracer
+// (run here in the page); a click overtaken by another selection; the
+// select command's notices; and the outline under the overlay, drawn as
+// the canvas draws the closed paths.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import { POINTER_PRELUDE, useEditor } from './editor-program.mjs';
+import { repoRoot } from './harness/mcp.mjs';
 
 const editor = useEditor();
 
+// The first fill and tracer as page code: floodFill, traceContours,
+// simplifyContours and selectionOutline.
+const REFERENCE = fs.readFileSync(path.join(repoRoot, 'tests/web/support/selection-reference.mjs'), 'utf8')
+  .replaceAll(/^export /gm, '');
+
 const PRELUDE = `${POINTER_PRELUDE}
+// A click on the middle of pixel (x, y); pointer positions are whole
+// screen pixels, so this hits the pixel at zooms of 1 and more.
+function click(x, y) {
+  firePointer(overlay, 'pointerdown', x + 0.5, y + 0.5);
+  firePointer(window, 'pointerup', x + 0.5, y + 0.5);
+}
 const wand = app.toolManager.tools.wand;
 // A picture of the document's size, opaque, written to the active layer
 // (whose rows run bottom first).
@@ -19,7 +36,88 @@ function paint(pixelAt) {
   app.compositor.writePixels(app.activeLayer().target, bytes);
   app.history.clear();
 }
+let seed = 99;
+const next = () => { seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0; return seed / 2 ** 32; };
 `;
+
+test('a wand click works off the page\'s thread and selects what the first fill and tracer give', async () => {
+  const result = await editor.page(`${PRELUDE}
+    ${REFERENCE}
+    const size = 1024;
+    await call('new_document', { width: size, height: size });
+    // Uniform noise, clicked on a mid-grey pixel at tolerance 110: one large
+    // region with many holes.
+    paint((x, y) => (x === 400 && y === 300 ? [128, 128, 128] : [next() * 256, next() * 256, next() * 256]));
+    await call('set_options', { wand_tolerance: 110, wand_sample_merged: false });
+    hooks.selectTool('wand');
+    app.setZoom(1);
+    const image = app.compositor.readRegionStraight(app.activeLayer().target, 0, 0, size, size);
+    let ticks = 0;
+    const timer = setInterval(() => { ticks += 1; }, 5);
+    click(400, 300);
+    await wand.settled();
+    clearInterval(timer);
+    const s = app.selection;
+    const region = floodFill({ data: image, width: size, height: size }, 400, 300, 110);
+    const b = region.bounds;
+    let sameMask = s.x === b.minX && s.y === b.minY && s.w === b.maxX - b.minX + 1 && s.h === b.maxY - b.minY + 1;
+    for (let r = 0; sameMask && r < s.h; r++) {
+      for (let c = 0; c < s.w; c++) {
+        if (s.mask[r * s.w + c] !== region.data[(s.y + r) * size + s.x + c]) { sameMask = false; break; }
+      }
+    }
+    const expected = selectionOutline(s);
+    const got = s.outline.polylines();
+    const sameOutline = got.length === expected.length
+      && got.every((line, k) => line.length === expected[k].length
+        && line.every((p, i) => p.x === expected[k][i].x && p.y === expected[k][i].y));
+    return { source: s.source, sameMask, sameOutline, contours: got.length, ticks };
+  `);
+  assert.equal(result.source, 'wand');
+  assert.ok(result.sameMask, 'the mask is the first fill\'s region');
+  assert.ok(result.contours > 10000, `a fragmented outline (${result.contours} contours)`);
+  assert.ok(result.sameOutline, 'the outline is the first tracer\'s');
+  assert.ok(result.ticks >= 2, `the page ran timers while the wand worked (${result.ticks})`);
+});
+
+test('a click overtaken by Escape or another selection installs nothing', async () => {
+  const result = await editor.page(`${PRELUDE}
+    await call('new_document', { width: 300, height: 200 });
+    hooks.selectTool('wand');
+    const out = {};
+    click(50, 50);
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true }));
+    await wand.settled();
+    out.afterEscape = app.selection;
+    hooks.selectTool('wand');
+    click(50, 50);
+    app.setSelection({ x: 10, y: 10, w: 20, h: 20, mask: null, source: 'rect' });
+    await wand.settled();
+    out.afterRect = [app.selection.x, app.selection.w, app.selection.source];
+    click(50, 50);
+    await wand.settled();
+    out.constrained = [app.selection.x, app.selection.w, app.selection.source];
+    return out;
+  `);
+  assert.deepEqual(result, { afterEscape: null, afterRect: [10, 20, 'rect'], constrained: [10, 20, 'wand'] });
+});
+
+test('select wand answers with the selection and the wand\'s notices', async () => {
+  await editor.tool('new_document', { width: 200, height: 100 });
+  await editor.tool('draw_shape', { shape: 'rect', x: 20, y: 20, width: 60, height: 40, color: '#ff0000', alpha: 1 });
+  const steps = [
+    [{ mode: 'wand', x: 30, y: 30, tolerance: 0, sample_merged: false }, { x: 20, y: 20, width: 60, height: 40, shape: 'wand' }, []],
+    [{ mode: 'rect', x: 50, y: 0, width: 100, height: 100 }, { x: 50, y: 0, width: 100, height: 100, shape: 'rect' }, []],
+    [{ mode: 'wand', x: 60, y: 30 }, { x: 50, y: 20, width: 30, height: 40, shape: 'wand' }, ['Wand constrained to the selected area']],
+    [{ mode: 'rect', x: 100, y: 0, width: 100, height: 100 }, { x: 100, y: 0, width: 100, height: 100, shape: 'rect' }, []],
+    [{ mode: 'wand', x: 30, y: 30 }, { x: 100, y: 0, width: 100, height: 100, shape: 'rect' }, ['No matching pixels inside the selection area']],
+  ];
+  for (const [args, selection, messages] of steps) {
+    const reply = await editor.tool('select', args);
+    assert.deepEqual(reply.selection, selection, JSON.stringify(args));
+    assert.deepEqual(reply.messages ?? [], messages, JSON.stringify(args));
+  }
+});
 
 test('the outline lies under the overlay and looks as the closed paths stroked on a canvas do', async () => {
   const result = await editor.page(`${PRELUDE}

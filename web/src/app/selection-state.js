@@ -9,9 +9,13 @@ import './selection-badge.css';
 // page: {byId, cropEntries, win}.
 export function installSelection(app, page) {
   const ants = createSelectionAnts(page.win ?? globalThis);
+  // Counts every setSelection, so that work begun under one selection can
+  // tell that the selection was set again meanwhile.
+  app.selectionVersion = 0;
 
   function setSelection(record) {
     const { width, height } = app.compositor;
+    app.selectionVersion += 1;
     app.selection = record ? normalizeSelection(record, width, height) : null;
     for (const entry of page.cropEntries ?? []) entry.disabled = !app.selection;
     app.toolManager?.clearOverlay();
