@@ -197,3 +197,49 @@ test('the outline lies under the overlay and looks as the closed paths stroked o
     assert.ok(Math.abs(r.white - 1) < 0.15, `${name}: as much of it white (${r.white})`);
   }
 });
+
+test('an outline dragged or scrolled moves at once and is then drawn as at its new place', async () => {
+  const result = await editor.page(`${PRELUDE}
+    await call('new_document', { width: 1024, height: 1024 });
+    // Noise in a black frame: an outline that takes many frames to draw,
+    // clear of the canvas's edges.
+    paint((x, y) => {
+      if (x < 100 || y < 100 || x >= 900 || y >= 900) return [0, 0, 0];
+      return x === 150 && y === 120 ? [128, 128, 128] : [next() * 256, next() * 256, next() * 256];
+    });
+    await call('set_options', { wand_tolerance: 110, wand_sample_merged: false });
+    hooks.selectTool('wand');
+    app.setZoom(1);
+    await wand.onDown({ x: 150.5, y: 120.5 });
+    await app.outlineDrawn();
+    const ants = overlay.previousElementSibling;
+    const pixels = () => Array.from(ants.getContext('2d').getImageData(0, 0, ants.width, ants.height).data);
+    const before = pixels();
+    // A drag of the selected pixels shifts the drawn outline.
+    app.selectionDragOffset = { x: 7, y: 3 };
+    app.toolManager.clearOverlay();
+    const movedAtOnce = pixels();
+    await app.outlineDrawn();
+    const dragged = pixels();
+    app.selectionDragOffset = null;
+    // The same selection installed at the dragged place, drawn afresh.
+    const { x, y, w, h, mask } = app.selection;
+    app.setSelection(null);
+    app.setSelection({ x: x + 7, y: y + 3, w, h, mask, source: 'wand' });
+    await app.outlineDrawn();
+    const fresh = pixels();
+    const width = ants.width;
+    const shifted = (list) => list.every((v, i) => {
+      const p = i >> 2;
+      const px = (p % width) - 7;
+      const py = Math.floor(p / width) - 3;
+      return px < 0 || py < 0 ? true : v === before[(py * width + px) * 4 + (i & 3)];
+    });
+    const same = (p, q) => p.every((v, i) => v === q[i]);
+    return { inked: before.filter((v, i) => (i & 3) === 3 && v > 0).length,
+      movedAtOnce: shifted(movedAtOnce), changed: !same(dragged, before), sameAsFresh: same(dragged, fresh) };
+  `);
+  assert.ok(result.inked > 100000, `the outline is drawn (${result.inked} pixels)`);
+  assert.ok(result.movedAtOnce, 'the drawn outline moved by the drag at once');
+  assert.ok(result.changed && result.sameAsFresh, 'and was then drawn as at the new place from the start');
+});

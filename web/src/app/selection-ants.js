@@ -29,7 +29,9 @@ export function createSelectionAnts(win = globalThis) {
   let canvas = null;
   let raster = null;
   let image = null;
-  let shown = null; // {outline, key} of what the canvas shows or is drawing
+  // What the canvas shows or is being drawn to show: {shape, scale, x, y},
+  // the outline's points, the key of its scale and its device offset.
+  let shown = null;
   let job = null;
   let waiting = [];
   const clock = win.performance ?? performance;
@@ -65,23 +67,41 @@ export function createSelectionAnts(win = globalThis) {
     for (const resolve of done) resolve();
   }
 
-  function show() {
+  // Shows what was drawn since the last time, or everything when the
+  // canvas holds an earlier drawing moved into place.
+  function show(whole) {
     const rect = raster.takeDirty();
-    if (!rect) return;
-    raster.compose(image.data, rect);
-    canvas.getContext('2d').putImageData(image, 0, 0, rect[0], rect[1], rect[2] - rect[0] + 1, rect[3] - rect[1] + 1);
+    if (whole) {
+      raster.compose(image.data, [0, 0, canvas.width - 1, canvas.height - 1]);
+      canvas.getContext('2d').putImageData(image, 0, 0);
+    } else if (rect) {
+      raster.compose(image.data, rect);
+      canvas.getContext('2d').putImageData(image, 0, 0, rect[0], rect[1], rect[2] - rect[0] + 1, rect[3] - rect[1] + 1);
+    }
   }
 
+  // A drawing that replaces one moved into place is shown when complete;
+  // any other as it grows.
   function work(current) {
     if (job !== current) return;
     const started = now();
     const done = raster.run(started + SLICE_MS, now);
-    if (done || started - current.lastShown >= SHOW_EVERY_MS) {
-      show();
+    if (done) show(current.moved);
+    else if (!current.moved && started - current.lastShown >= SHOW_EVERY_MS) {
+      show(false);
       current.lastShown = now();
     }
     if (done) finish();
     else nextFrame(() => work(current));
+  }
+
+  // Moves what the canvas shows by (dx, dy) device pixels.
+  function moveCanvas(dx, dy) {
+    const ctx = canvas.getContext('2d');
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalCompositeOperation = 'copy';
+    ctx.drawImage(canvas, dx, dy);
+    ctx.globalCompositeOperation = 'source-over';
   }
 
   function clearCanvas() {
@@ -90,7 +110,9 @@ export function createSelectionAnts(win = globalThis) {
   }
 
   // Called with the overlay's context, its transform set to document
-  // pixels; draws only when the outline or the view changed.
+  // pixels; draws only when the outline or the view changed. When only the
+  // outline's place changed (scrolling, a selection being moved), what is
+  // shown moves at once and is replaced when drawn anew.
   function draw(overlayCtx, outline, zoom, offset) {
     const overlay = overlayCtx.canvas;
     if (!overlay?.ownerDocument || !overlay.parentNode || typeof overlayCtx.getTransform !== 'function') return;
@@ -102,19 +124,24 @@ export function createSelectionAnts(win = globalThis) {
       return;
     }
     const { a, d, e, f } = overlayCtx.getTransform();
-    const originX = outline.x + offset.x;
-    const originY = outline.y + offset.y;
-    const key = [a, d, e, f, zoom, originX, originY].join(' ');
-    if (shown && shown.outline === outline && shown.key === key) return;
-    shown = { outline, key };
-    clearCanvas();
+    const place = {
+      shape: outline.xy,
+      scale: [a, d, zoom, canvas.width, canvas.height].join(' '),
+      x: a * (outline.x + offset.x) + e,
+      y: d * (outline.y + offset.y) + f,
+    };
+    const same = shown && shown.shape === place.shape && shown.scale === place.scale;
+    if (same && shown.x === place.x && shown.y === place.y) return;
+    if (same) moveCanvas(place.x - shown.x, place.y - shown.y);
+    else clearCanvas();
+    shown = place;
     const scale = Math.sqrt(Math.abs(a * d));
     const [dashOn, dashOff] = antsDash(zoom);
     raster.start({
-      outline, scaleX: a, scaleY: d, offsetX: a * originX + e, offsetY: d * originY + f,
+      outline, scaleX: a, scaleY: d, offsetX: place.x, offsetY: place.y,
       lineWidth: antsLineWidth(zoom) * scale, dashOn: dashOn * scale, dashOff: dashOff * scale,
     });
-    job = { lastShown: now() };
+    job = { lastShown: now(), moved: same };
     work(job);
   }
 
