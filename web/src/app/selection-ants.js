@@ -15,11 +15,11 @@ const SLICE_MS = 6;
 // How often a growing outline is shown while it is drawn.
 const SHOW_EVERY_MS = 100;
 
-export function antsLineWidth(zoom) {
+function antsLineWidth(zoom) {
   return Math.max(0.75, 1.5 / zoom);
 }
 
-export function antsDash(zoom) {
+function antsDash(zoom) {
   return [6 / zoom, 4 / zoom];
 }
 

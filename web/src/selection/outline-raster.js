@@ -135,7 +135,7 @@ function paintSpeck(buffer, width, height, x0, y0, x1, y1, hw, dirty) {
 const SPECK = 1;
 
 // width × height device pixels. Answers {start(params), run(deadline, now),
-// done, takeDirty(), compose(rgba, rect)}.
+// takeDirty(), compose(rgba, rect)}.
 export function createOutlineRaster(width, height) {
   const solid = new Uint8Array(width * height);
   const dashed = new Uint8Array(width * height);
@@ -328,5 +328,5 @@ export function createOutlineRaster(width, height) {
     }
   }
 
-  return { start, run, takeDirty, compose, get done() { return !job || job.pass >= 2; } };
+  return { start, run, takeDirty, compose };
 }

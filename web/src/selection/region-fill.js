@@ -4,9 +4,8 @@
 // pixels (read as black) join black ones.
 //
 // Only matching pixels are ever marked, so the region itself serves as the
-// visited marks. Every span is scanned from at most three tasks (the rows
-// above and below it and its own), which keeps the fill linear in the
-// pixels however fragmented the region is.
+// visited marks. A task scans no more than the span that made it, so the
+// fill stays linear in the pixels however fragmented the region is.
 
 const TASK = 4; // row, left, right, dir
 

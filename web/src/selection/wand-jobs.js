@@ -53,7 +53,7 @@ function onWorker(job) {
   });
 }
 
-export function workersAvailable() {
+function workersAvailable() {
   return typeof workerSource === 'string' && typeof Worker === 'function'
     && typeof URL?.createObjectURL === 'function' && typeof Blob === 'function';
 }
