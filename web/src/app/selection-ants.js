@@ -3,8 +3,8 @@
 // fragmented wand selection has hundreds of thousands of contours, so the
 // outline is rasterised once for each selection and view (outline-raster)
 // and left in place while the overlay is redrawn. An outline that takes
-// longer than a slice of a frame is finished in the frames that follow,
-// and shown as it grows, while the page keeps drawing.
+// longer than a short slice is finished in slices that follow, each a task
+// of its own, and shown as it grows, while the page keeps drawing.
 //
 // The look: each polyline of at least 2 points as a closed path, solid in
 // rgba(0,0,0,0.55) and then dashed (6 / zoom on, 4 / zoom off, in document
@@ -23,7 +23,7 @@ function antsDash(zoom) {
   return [6 / zoom, 4 / zoom];
 }
 
-// win: {requestAnimationFrame, performance}. Answers {draw(overlayCtx,
+// win: the page's window (for its clock). Answers {draw(overlayCtx,
 // outline or null, zoom, offset), drawn()}.
 export function createSelectionAnts(win = globalThis) {
   let canvas = null;
@@ -36,7 +36,25 @@ export function createSelectionAnts(win = globalThis) {
   let waiting = [];
   const clock = win.performance ?? performance;
   const now = () => clock.now();
-  const nextFrame = (fn) => (win.requestAnimationFrame ? win.requestAnimationFrame(fn) : setTimeout(fn, 16));
+  // The next slice runs as a task of its own, so that input and frames are
+  // handled between slices without waiting a whole frame for each.
+  const channel = typeof MessageChannel === 'function' ? new MessageChannel() : null;
+  let queued = null;
+  if (channel) {
+    channel.port1.onmessage = () => {
+      const fn = queued;
+      queued = null;
+      fn?.();
+    };
+  }
+  const nextSlice = (fn) => {
+    if (!channel) {
+      setTimeout(fn, 0);
+      return;
+    }
+    queued = fn;
+    channel.port2.postMessage(0);
+  };
 
   // The canvas sits right under the overlay, with its place, size and
   // resolution.
@@ -92,7 +110,7 @@ export function createSelectionAnts(win = globalThis) {
       current.lastShown = now();
     }
     if (done) finish();
-    else nextFrame(() => work(current));
+    else nextSlice(() => work(current));
   }
 
   // Moves what the canvas shows by (dx, dy) device pixels.
