@@ -2,7 +2,7 @@
 // worker, with the same selection as the first region fill and tracer
 // (run here in the page); a click overtaken by another selection; the
 // select command's notices; and the outline under the overlay, drawn as
-// the canvas draws the closed paths.
+// the canvas draws the closed paths and moved at once when dragged.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
