@@ -10,6 +10,7 @@ const workerSource = typeof __WORKER_SOURCES__ === 'object' ? __WORKER_SOURCES__
 
 let worker = null;
 let workerUrl = null;
+let workerRefused = false;
 let nextId = 1;
 const waiting = new Map(); // id -> {resolve, reject}
 
@@ -41,7 +42,6 @@ function startWorker() {
 }
 
 function onWorker(job) {
-  worker ??= startWorker();
   const id = nextId++;
   const { data } = job;
   // The sampled pixels are handed over when they fill their own buffer.
@@ -54,13 +54,21 @@ function onWorker(job) {
 }
 
 function workersAvailable() {
-  return typeof workerSource === 'string' && typeof Worker === 'function'
+  return !workerRefused && typeof workerSource === 'string' && typeof Worker === 'function'
     && typeof URL?.createObjectURL === 'function' && typeof Blob === 'function';
 }
 
 // job: as wandSelection's. The job's pixels may be handed to the worker
 // and are not to be used afterwards.
 export function runWandSelection(job) {
-  if (workersAvailable()) return onWorker(job);
+  if (workersAvailable()) {
+    try {
+      worker ??= startWorker();
+    } catch {
+      // A page that may not start workers does the work itself.
+      workerRefused = true;
+    }
+    if (worker) return onWorker(job);
+  }
   return Promise.resolve().then(() => wandSelection(job));
 }
