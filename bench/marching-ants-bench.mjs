@@ -130,7 +130,10 @@ try {
   console.log(`  requestAnimationFrame interval: bare median ${fixed(refresh)} ms; with the outline redrawn median ${fixed(antsInterval)} ms, worst ${fixed(Math.max(...ants.intervals))} ms`);
   console.log(`  frames dropped: ${late} of ${ants.intervals.length} intervals over 1.5 × the bare interval`);
   console.log(`  the same overlay redraws without a selection: redraw median ${fixed(median(empty.redraws))} ms; frame interval median ${fixed(median(empty.intervals))} ms, worst ${fixed(Math.max(...empty.intervals))} ms`);
-  console.log(`  zoom to ${fixed(rezoom.zoom)}: the outline drawn again in ${fixed(rezoom.drawn)} ms (${fixed(rezoom.sync)} ms in the zoom call); frame intervals meanwhile median ${fixed(median(rezoom.intervals))} ms, worst ${fixed(Math.max(...rezoom.intervals))} ms`);
+  const meanwhile = rezoom.intervals.length
+    ? `frame intervals meanwhile median ${fixed(median(rezoom.intervals))} ms, worst ${fixed(Math.max(...rezoom.intervals))} ms`
+    : 'done before the next frame';
+  console.log(`  zoom to ${fixed(rezoom.zoom)}: the outline drawn again in ${fixed(rezoom.drawn)} ms (${fixed(rezoom.sync)} ms in the zoom call); ${meanwhile}`);
   const worst = Math.max(...ants.redraws);
   const met = median(ants.redraws) <= 16 && worst <= 16;
   console.log(`  target: the outline redrawn within 16 ms (median ${fixed(median(ants.redraws))}, worst ${fixed(worst)}): ${met ? 'met' : 'not met'}`);
