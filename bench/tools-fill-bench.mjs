@@ -1,6 +1,7 @@
 // The magic wand and the paint bucket on a large document through the real
-// program, timed in its page: the wand's read-back, region fill and
-// selection (mask and outline), against the native core's contiguous bucket
+// program, timed in its page: the wand's read-back, region fill (with its
+// mask and outline, on the page's worker) and installing the selection,
+// against the native core's contiguous bucket
 // fill of the same pixels from the same seed; and the fill tool's
 // read-back, core call and upload, inside one click and each alone. Needs a
 // display (run it under xvfb-run).
@@ -43,8 +44,9 @@ app.setColor({ r: 1, g: 0, b: 0, a: 1 });
 const gl = compositor.renderer.getContext();
 const finish = () => gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
 
-// Times spent in the named methods while fn runs.
-function timed(fn, parts) {
+// Times spent in the named methods while fn runs (and the promise it
+// answers settles).
+async function timed(fn, parts) {
   const spent = Object.fromEntries(Object.keys(parts).map((k) => [k, 0]));
   const saved = [];
   for (const [name, [owner, method]] of Object.entries(parts)) {
@@ -56,7 +58,7 @@ function timed(fn, parts) {
     };
   }
   const start = performance.now();
-  try { fn(); finish(); } finally { for (const [o, m, f] of saved) o[m] = f; }
+  try { await fn(); finish(); } finally { for (const [o, m, f] of saved) o[m] = f; }
   spent.total = performance.now() - start;
   return Object.fromEntries(Object.entries(spent).map(([k, v]) => [k, Math.round(v * 10) / 10]));
 }
@@ -67,7 +69,7 @@ const fill = app.toolManager.tools.fill;
 const out = { wand: [], fill: [], alone: [] };
 for (let run = 0; run < ${runs}; run++) {
   app.setSelection(null);
-  const w = timed(() => wand.onDown(seed), {
+  const w = await timed(() => wand.onDown(seed), {
     readBack: [compositor, 'readRegionStraight'],
     selection: [app, 'setSelection'],
   });
@@ -75,7 +77,7 @@ for (let run = 0; run < ${runs}; run++) {
   w.selected = app.selection ? app.selection.w + ' x ' + app.selection.h : 'none';
   out.wand.push(w);
   app.setSelection(null);
-  const f = timed(() => fill.onDown(seed), {
+  const f = await timed(() => fill.onDown(seed), {
     readBack: [compositor, 'readPixels'],
     coreCall: [xhr, 'send'],
     upload: [compositor, 'writePixels'],
@@ -83,9 +85,9 @@ for (let run = 0; run < ${runs}; run++) {
   out.fill.push(f);
   await call('history', { action: 'undo' });
   const pixels = compositor.readPixels(layer.target);
-  const alone = timed(() => compositor.readPixels(layer.target), {});
+  const alone = await timed(() => compositor.readPixels(layer.target), {});
   alone.readBack = alone.total;
-  alone.upload = timed(() => compositor.writePixels(layer.target, pixels), {}).total;
+  alone.upload = (await timed(() => compositor.writePixels(layer.target, pixels), {})).total;
   out.alone.push(alone);
   app.history.clear();
 }

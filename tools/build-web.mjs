@@ -18,6 +18,26 @@ const outDir = path.resolve(process.argv[outIndex + 1]);
 fs.rmSync(outDir, { recursive: true, force: true });
 fs.mkdirSync(outDir, { recursive: true });
 
+// The page's workers are bundled first, each into one script, and reach the
+// page's bundle as text (__WORKER_SOURCES__), from which the page starts
+// them through Blob URLs.
+const WORKERS = { wand: 'web/src/selection/wand-worker.js' };
+const workerSources = {};
+for (const [name, entry] of Object.entries(WORKERS)) {
+  const built = await esbuild.build({
+    absWorkingDir: root,
+    entryPoints: [entry],
+    bundle: true,
+    format: 'iife',
+    target: 'es2022',
+    minify: true,
+    legalComments: 'none',
+    write: false,
+    logLevel: 'warning',
+  });
+  workerSources[name] = built.outputFiles[0].text;
+}
+
 const result = await esbuild.build({
   absWorkingDir: root,
   entryPoints: { index: 'web/src/main.js' },
@@ -32,6 +52,7 @@ const result = await esbuild.build({
   chunkNames: '[name]-[hash]',
   assetNames: '[name]-[hash]',
   loader: { '.md': 'text', '.txt': 'text' },
+  define: { __WORKER_SOURCES__: JSON.stringify(workerSources) },
   metafile: true,
   logLevel: 'warning',
 });

@@ -231,8 +231,9 @@ test('every painting tool inside a rect, lasso or wand selection leaves the outs
     const selections = {
       rect: () => { hooks.selectTool('select'); drag([[200, 200], [400, 350]]); },
       lasso: () => { hooks.selectTool('lasso'); drag([[300, 150], [450, 300], [380, 420], [220, 380], [200, 250]]); },
-      // A wand click on the white disc drawn below.
-      wand: () => { hooks.selectTool('wand'); click(300, 300); },
+      // A wand click on the white disc drawn below; its selection comes
+      // once the click's work is done.
+      wand: async () => { hooks.selectTool('wand'); click(300, 300); await app.toolManager.tools.wand.settled(); },
     };
     const gestures = {
       brush: () => drag([[100, 300], [300, 290], [600, 310]]),
@@ -250,7 +251,7 @@ test('every painting tool inside a rect, lasso or wand selection leaves the outs
       app.setColor({ r: 1, g: 1, b: 1, a: 1 });
       hooks.selectTool('ellipse');
       drag([[180, 160], [440, 420]]);
-      makeSelection();
+      await makeSelection();
       const sel = app.selection;
       const inside = (x, y) => {
         const sx = x - sel.x;

@@ -6,10 +6,11 @@ import { describe, test } from 'node:test';
 
 import { installFakeCore, defaultResponse } from './support/fake-core-xhr.mjs';
 import { floodFill } from '../../web/src/selection/region-fill.js';
-import { simplifyContours, traceContours } from '../../web/src/selection/contours.js';
+import { contourRecords, simplifyContours, traceContours } from '../../web/src/selection/contours.js';
 import {
-  constrainDrag, ellipsePolygon, maskBounds, pointInSelection, rectFromPoints, selectionBadgeText, selectionOutline,
+  constrainDrag, ellipsePolygon, maskBounds, pointInSelection, rectFromPoints, selectionBadgeText,
 } from '../../web/src/selection/selection-geometry.js';
+import { selectionOutline } from '../../web/src/selection/selection-outline.js';
 
 const core = installFakeCore();
 const { lassoSelection, normalizeSelection } = await import('../../web/src/selection/selection-masks.js');
@@ -128,6 +129,15 @@ function maskOf(rows) {
 
 const pts = (list) => list.map(([x, y]) => ({ x, y }));
 
+// A contour set of the given records ({inner, points}), points as doubles.
+function contourSet(records) {
+  const starts = new Uint32Array(records.length + 1);
+  records.forEach((r, k) => { starts[k + 1] = starts[k] + r.points.length; });
+  const xy = new Float64Array(starts[records.length] * 2);
+  records.flatMap((r) => r.points).forEach((p, i) => { xy[2 * i] = p.x; xy[2 * i + 1] = p.y; });
+  return { count: records.length, inner: Uint8Array.from(records, (r) => (r.inner ? 1 : 0)), starts, xy };
+}
+
 describe('contour tracing', () => {
   test('traces outer edges and holes through the boundary pixels', () => {
     const cases = [
@@ -139,7 +149,7 @@ describe('contour tracing', () => {
       ]],
     ];
     for (const [name, rows, expected] of cases) {
-      const contours = traceContours(maskOf(rows));
+      const contours = contourRecords(traceContours(maskOf(rows)));
       assert.deepEqual(contours.map(({ inner, points }) => ({ inner, points })), expected, name);
       contours.forEach((c, i) => assert.equal(c.label, i + 1, name));
     }
@@ -147,7 +157,7 @@ describe('contour tracing', () => {
 
   test('only bytes equal to 1 count, and positions follow the bounds', () => {
     const data = new Uint8Array([0, 0, 0, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 2]);
-    const [contour, ...rest] = traceContours({ data, width: 4, height: 4, bounds: { minX: 1, minY: 1, maxX: 2, maxY: 2 } });
+    const [contour, ...rest] = contourRecords(traceContours({ data, width: 4, height: 4, bounds: { minX: 1, minY: 1, maxX: 2, maxY: 2 } }));
     assert.deepEqual(rest, []);
     assert.deepEqual(contour.points, pts([[1, 1], [2, 1], [2, 2], [1, 2], [1, 1]]));
   });
@@ -159,7 +169,7 @@ describe('contour tracing', () => {
       const h = 2 + Math.floor(next() * 20);
       const mask = maskOf(Array.from({ length: h }, () => Array.from({ length: w }, () => (next() < 0.55 ? '#' : '.')).join('')));
       const set = (x, y) => x >= 0 && y >= 0 && x < w && y < h && mask.data[y * w + x] === 1;
-      for (const { points, inner } of traceContours(mask)) {
+      for (const { points, inner } of contourRecords(traceContours(mask))) {
         assert.ok(points.length >= 3, `mask ${n}: a traced contour has at least two steps`);
         assert.deepEqual(points.at(-1), points[0], `mask ${n}: closed`);
         points.forEach((p, i) => {
@@ -189,8 +199,9 @@ function toSegment(p, a, b) {
 describe('contour simplification', () => {
   test('a closed contour keeps its shape: the first range has coinciding ends', () => {
     // A 20 × 12 block traces into a closed contour of 61 points.
-    const [contour] = traceContours(maskOf(Array.from({ length: 12 }, () => '#'.repeat(20))));
-    const [simple] = simplifyContours([contour], 1, 30);
+    const traced = traceContours(maskOf(Array.from({ length: 12 }, () => '#'.repeat(20))));
+    const [contour] = contourRecords(traced);
+    const [simple] = contourRecords(simplifyContours(traced, 1, 30));
     assert.equal(simple.initialCount, contour.points.length);
     assert.deepEqual(simple.points, pts([[0, 0], [19, 0], [19, 11], [0, 11], [0, 0]]));
     assert.equal(simple.inner, false);
@@ -198,13 +209,13 @@ describe('contour simplification', () => {
   });
 
   test('short contours stay, long ones stay within the tolerance of every traced point', () => {
-    const short = { inner: true, label: 3, points: pts([[0, 0], [5, 1], [9, 0], [0, 0]]) };
-    assert.deepEqual(simplifyContours([short], 1, 30), [{ ...short, initialCount: 4 }]);
+    const short = { inner: true, label: 1, points: pts([[0, 0], [5, 1], [9, 0], [0, 0]]) };
+    assert.deepEqual(contourRecords(simplifyContours(contourSet([short]), 1, 30)), [{ ...short, initialCount: 4 }]);
     const next = random(5);
     for (let n = 0; n < 40; n++) {
       const rows = Array.from({ length: 30 }, (_, y) => Array.from({ length: 30 }, (_, x) =>
         (Math.hypot(x - 15, y - 15) < 9 + 5 * next() ? '#' : '.')).join(''));
-      for (const contour of simplifyContours(traceContours(maskOf(rows)), 1, 30)) {
+      for (const contour of contourRecords(simplifyContours(traceContours(maskOf(rows)), 1, 30))) {
         if (contour.initialCount < 30) continue;
         assert.ok(contour.points.length >= 4 && contour.points.length < contour.initialCount, `mask ${n}`);
         assert.deepEqual(contour.points.at(-1), contour.points[0]);
@@ -212,7 +223,7 @@ describe('contour simplification', () => {
     }
     // Douglas–Peucker on an open zig-zag: every dropped point within 1 of the kept polyline.
     const zig = pts(Array.from({ length: 40 }, (_, i) => [i, (i % 7) * 0.4 + (i > 20 ? 6 : 0)]));
-    const [kept] = simplifyContours([{ inner: false, label: 1, points: zig }], 1, 30);
+    const [kept] = contourRecords(simplifyContours(contourSet([{ inner: false, points: zig }]), 1, 30));
     for (const p of zig) {
       const d = Math.min(...kept.points.slice(1).map((b, i) => toSegment(p, kept.points[i], b)));
       assert.ok(d <= 1 + 1e-9, `point ${p.x}, ${p.y} lies ${d} from the simplified line`);
@@ -270,10 +281,11 @@ describe('selection geometry', () => {
   });
 
   test('the outline runs along the rectangle, or a pixel short through a full mask', () => {
-    assert.deepEqual(selectionOutline({ x: 2, y: 3, w: 4, h: 2, mask: null }), [pts([[2, 3], [6, 3], [6, 5], [2, 5], [2, 3]])]);
-    assert.deepEqual(selectionOutline({ x: 2, y: 3, w: 4, h: 2, mask: new Uint8Array(8).fill(1) }),
+    const lines = (selection) => selectionOutline(selection).polylines();
+    assert.deepEqual(lines({ x: 2, y: 3, w: 4, h: 2, mask: null }), [pts([[2, 3], [6, 3], [6, 5], [2, 5], [2, 3]])]);
+    assert.deepEqual(lines({ x: 2, y: 3, w: 4, h: 2, mask: new Uint8Array(8).fill(1) }),
       [pts([[2, 3], [3, 3], [4, 3], [5, 3], [5, 4], [4, 4], [3, 4], [2, 4], [2, 3]])]);
-    assert.deepEqual(selectionOutline({ x: 0, y: 0, w: 1, h: 1, mask: Uint8Array.of(1) }), []);
+    assert.deepEqual(lines({ x: 0, y: 0, w: 1, h: 1, mask: Uint8Array.of(1) }), []);
   });
 
   test('an ellipse becomes a polygon of 32 to 512 points', () => {
@@ -326,7 +338,7 @@ describe('selections through the core', () => {
     const selection = normalizeSelection({ x: 1, y: 1, w: 2, h: 2, mask: Uint8Array.from([0, 2, 255, 1]), source: 'wand' }, 10, 10);
     assert.deepEqual([...selection.mask], [0, 1, 1, 1]);
     assert.equal(selection.source, 'wand');
-    assert.equal(selection.outline.length, 1);
+    assert.equal(selection.outline.count, 1);
     assert.equal(core.requests.length, 0, 'nothing was cut, so the core is not asked');
     const cases = [
       [{ x: -5, y: -5, w: 30, h: 30, mask: null }, { x: 0, y: 0, w: 10, h: 10, mask: null, source: null }],
@@ -340,7 +352,7 @@ describe('selections through the core', () => {
       else {
         const { outline, ...rest } = result;
         assert.deepEqual(rest, expected);
-        assert.deepEqual(outline, selectionOutline(result));
+        assert.deepEqual(outline.polylines(), selectionOutline(result).polylines());
       }
     }
     assert.throws(() => normalizeSelection({ x: 0, y: 0, w: 2, h: 2, mask: new Uint8Array(3) }, 10, 10), /needs 4 bytes/);

@@ -1,14 +1,21 @@
 // The document's one selection on the application object: installing it
 // (clipped to the canvas, with its outline), the badge that names it and
-// its outline on the tool overlay.
+// its outline under the tool overlay.
 import { normalizeSelection } from '../selection/selection-masks.js';
 import { selectionBadgeText } from '../selection/selection-geometry.js';
+import { createSelectionAnts } from './selection-ants.js';
 import './selection-badge.css';
 
 // page: {byId, cropEntries, win}.
 export function installSelection(app, page) {
+  const ants = createSelectionAnts(page.win ?? globalThis);
+  // Counts every setSelection, so that work begun under one selection can
+  // tell that the selection was set again meanwhile.
+  app.selectionVersion = 0;
+
   function setSelection(record) {
     const { width, height } = app.compositor;
+    app.selectionVersion += 1;
     app.selection = record ? normalizeSelection(record, width, height) : null;
     for (const entry of page.cropEntries ?? []) entry.disabled = !app.selection;
     app.toolManager?.clearOverlay();
@@ -28,34 +35,20 @@ export function installSelection(app, page) {
     if (label) label.textContent = selectionBadgeText(app.selection);
   }
 
-  // Both passes draw every polyline in one path: a wand selection of a
-  // noisy image has thousands of contours.
+  // Called whenever the overlay is redrawn; the outline itself is drawn
+  // again only when the selection or the view changed.
   function drawSelectionAnts(ctx = app.toolManager?.ctx) {
-    const selection = app.selection;
-    if (!ctx || !selection?.outline?.length) return;
-    const zoom = app.getZoom();
-    const offset = app.selectionDragOffset;
-    const dx = offset ? offset.x : 0;
-    const dy = offset ? offset.y : 0;
-    ctx.save();
-    ctx.beginPath();
-    for (const line of selection.outline) {
-      if (line.length < 2) continue;
-      ctx.moveTo(line[0].x + dx, line[0].y + dy);
-      for (let i = 1; i < line.length; i++) ctx.lineTo(line[i].x + dx, line[i].y + dy);
-      ctx.closePath();
-    }
-    ctx.lineWidth = Math.max(0.75, 1.5 / zoom);
-    ctx.setLineDash([]);
-    ctx.strokeStyle = 'rgba(0,0,0,0.55)';
-    ctx.stroke();
-    ctx.setLineDash([6 / zoom, 4 / zoom]);
-    ctx.strokeStyle = 'rgba(255,255,255,0.95)';
-    ctx.stroke();
-    ctx.restore();
+    if (!ctx) return;
+    const offset = app.selectionDragOffset ?? { x: 0, y: 0 };
+    ants.draw(ctx, app.selection?.outline ?? null, app.getZoom(), offset);
   }
 
-  Object.assign(app, { setSelection, selectAll, updateSelectionBadge, drawSelectionAnts });
+  // Settles when the selection's outline is completely drawn.
+  function outlineDrawn() {
+    return ants.drawn();
+  }
+
+  Object.assign(app, { setSelection, selectAll, updateSelectionBadge, drawSelectionAnts, outlineDrawn });
 }
 
 // The badge clears the selection when clicked while there is one.

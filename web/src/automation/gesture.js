@@ -28,7 +28,9 @@ function syntheticEvent(point, rect, width, height, shift) {
 }
 
 // One press through the points: press at the first, moves through the
-// rest, release at the last. The tool stays selected.
+// rest, release at the last. The tool stays selected. Answers what the
+// tool's press answered: a promise for a tool that finishes its work later
+// (the wand), which the caller awaits.
 export function playGesture(app, hooks, id, points, { shift = false } = {}) {
   selectKnownTool(app, hooks, id);
   const manager = app.toolManager;
@@ -39,9 +41,10 @@ export function playGesture(app, hooks, id, points, { shift = false } = {}) {
   const first = points[0];
   manager.pointerDown = true;
   manager.lastDoc = first;
+  let pressed;
   try {
     app.setStatusPos(first);
-    tool.onDown?.(first, event(first));
+    pressed = tool.onDown?.(first, event(first));
     let previous = first;
     for (const point of points.slice(1)) {
       app.setStatusPos(point);
@@ -57,6 +60,7 @@ export function playGesture(app, hooks, id, points, { shift = false } = {}) {
     manager.clearOverlay();
     app.requestRender();
   }
+  return pressed;
 }
 
 export function samplePixel(app, x, y) {

@@ -1,9 +1,5 @@
 // Selection geometry that needs no native core: hit tests, rectangles from
-// drags, mask bounds, the outline and the polygons of an ellipse.
-import { simplifyContours, traceContours } from './contours.js';
-
-const OUTLINE_TOLERANCE = 1;
-const OUTLINE_MIN_COUNT = 30;
+// drags, mask bounds and the polygons of an ellipse.
 
 export function pointInSelection(selection, px, py) {
   if (!selection) return true;
@@ -59,19 +55,6 @@ export function maskBounds(selection) {
   }
   if (maxX < 0) return null;
   return { x: x + minX, y: y + minY, w: maxX - minX + 1, h: maxY - minY + 1 };
-}
-
-// Closed polylines in document pixels. A masked outline runs through the
-// top-left corners of the boundary pixels, so it is one pixel short on the
-// right and at the bottom, and a lone pixel has none.
-export function selectionOutline(selection) {
-  const { x, y, w, h, mask } = selection;
-  if (!mask) {
-    return [[{ x, y }, { x: x + w, y }, { x: x + w, y: y + h }, { x, y: y + h }, { x, y }]];
-  }
-  const contours = traceContours({ data: mask, width: w, height: h, bounds: { minX: 0, minY: 0, maxX: w - 1, maxY: h - 1 } });
-  return simplifyContours(contours, OUTLINE_TOLERANCE, OUTLINE_MIN_COUNT)
-    .map((contour) => contour.points.map((p) => ({ x: p.x + x, y: p.y + y })));
 }
 
 // The polygon that stands for an ellipse inscribed in (x, y, width, height).

@@ -1,14 +1,17 @@
 // Selections built with the native core's mask operations: clipping to the
-// canvas, lasso polygons, wand regions and intersections.
-import { clipSelection, cropMask, intersectMasks, polygonMask } from '../core/client.js';
-import { selectionOutline } from './selection-geometry.js';
+// canvas and lasso polygons.
+import { clipSelection, polygonMask } from '../core/client.js';
+import { knownOutline, rememberOutline, selectionOutline } from './selection-outline.js';
 
 // Mask bytes become exactly 0 or 1, so every reader agrees on what is set.
+// A mask whose outline is known is already so (it came out of this
+// function or the wand) and is kept as it is.
 function normalisedMask(mask, w, h) {
   if (!mask) return null;
   if (mask.length !== w * h) {
     throw new RangeError(`A selection mask of ${w} × ${h} needs ${w * h} bytes, not ${mask.length}`);
   }
+  if (knownOutline(mask, w, h)) return mask;
   const out = new Uint8Array(w * h);
   for (let i = 0; i < out.length; i++) out[i] = mask[i] ? 1 : 0;
   return out;
@@ -25,6 +28,7 @@ export function normalizeSelection(record, width, height) {
   if (!clipped) return null;
   const selection = { x: clipped.x, y: clipped.y, w: clipped.w, h: clipped.h, mask: clipped.mask, source: record.source ?? null };
   selection.outline = selectionOutline(selection);
+  if (selection.mask) rememberOutline(selection.mask, selection.w, selection.h, selection.outline);
   return selection;
 }
 
@@ -50,21 +54,4 @@ export function lassoSelection(points, canvasWidth = Infinity, canvasHeight = In
   const h = Math.min(canvasHeight, Math.ceil(maxY)) - y;
   if (!(w > 0 && h > 0)) return null;
   return { x, y, w, h, mask: polygonMask(points, x, y, w, h) };
-}
-
-export function regionToSelection(region, bounds) {
-  const w = bounds.maxX - bounds.minX + 1;
-  const h = bounds.maxY - bounds.minY + 1;
-  if (!(w > 0 && h > 0)) return null;
-  return { x: bounds.minX, y: bounds.minY, w, h, mask: cropMask(region.data, region.width, bounds.minX, bounds.minY, w, h) };
-}
-
-export function intersectSelections(a, b) {
-  const x = Math.max(a.x, b.x);
-  const y = Math.max(a.y, b.y);
-  const w = Math.min(a.x + a.w, b.x + b.w) - x;
-  const h = Math.min(a.y + a.h, b.y + b.h) - y;
-  if (w <= 0 || h <= 0) return null;
-  const mask = intersectMasks(a, b, x, y, w, h);
-  return mask ? { x, y, w, h, mask } : null;
 }

@@ -1,6 +1,7 @@
 // Turns pointer input on the overlay canvas into tool calls: routes every
 // press, move and release to the current tool, maps pointer positions to
 // document pixels and owns the overlay on which tools draw their guides.
+import { errorText } from '../app/error-text.js';
 import { documentPoint, overlayTransform } from '../app/view-geometry.js';
 import { TOOL_IDS } from '../data/tool-ids.js';
 import { toolTable } from './tool-table.js';
@@ -47,7 +48,9 @@ export class ToolManager {
     const rect = this.glCanvas.getBoundingClientRect();
     const point = this.docCoords(e, rect);
     this.lastDoc = point;
-    this.current.onDown?.(point, e, rect);
+    const pressed = this.current.onDown?.(point, e, rect);
+    // A tool that finishes its work later (the wand) reports its failure.
+    pressed?.catch?.((error) => this.app.toast?.(errorText(error)));
   }
 
   onPointerMove(e) {

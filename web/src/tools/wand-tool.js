@@ -1,8 +1,14 @@
 // Magic wand: the region of similar colour around the clicked pixel, of the
 // active layer or of all visible layers; a rectangle, lasso or pasted
 // selection limits it, a wand selection is replaced.
-import { floodFill } from '../selection/region-fill.js';
-import { intersectSelections, regionToSelection } from '../selection/selection-masks.js';
+//
+// The pixels are read at the click; the region, its mask and its outline
+// are worked out on a worker, and the selection is installed when they
+// arrive. Clicks are worked through in order, each seeing the selection
+// the one before it left; a click whose selection was replaced or cleared
+// meanwhile (Escape, another tool, a new document) installs nothing.
+import { rememberOutline } from '../selection/selection-outline.js';
+import { runWandSelection } from '../selection/wand-jobs.js';
 
 export function mergedImage(compositor, layers) {
   const composite = compositor.composite(layers, { background: 'none' });
@@ -12,6 +18,7 @@ export function mergedImage(compositor, layers) {
 export class WandTool {
   constructor(app) {
     this.app = app;
+    this.queue = null;
   }
 
   sampledImage(layer, px, py) {
@@ -25,7 +32,24 @@ export class WandTool {
     return mergedImage(compositor, app.layers);
   }
 
+  // Answers a promise that settles when this click's selection is in place
+  // (or the click found it has nothing to do).
   onDown(point) {
+    const run = this.queue ? this.queue.then(() => this.select(point)) : this.select(point);
+    const done = run.then(() => undefined, () => undefined);
+    this.queue = done;
+    done.then(() => {
+      if (this.queue === done) this.queue = null;
+    });
+    return run;
+  }
+
+  // Settles when every click so far has been worked through.
+  settled() {
+    return this.queue ?? Promise.resolve();
+  }
+
+  async select(point) {
     const { app } = this;
     const layer = app.activeLayer();
     if (!layer) return;
@@ -37,21 +61,24 @@ export class WandTool {
     const constraint = current && current.source !== 'wand' ? current : null;
     const data = this.sampledImage(layer, px, py);
     app.requestRender();
-    const region = floodFill({ data, width, height }, px, py, app.state.wandTolerance);
-    let selection = regionToSelection(region, region.bounds);
-    if (!selection) {
+    const version = app.selectionVersion;
+    const result = await runWandSelection({
+      data, width, height, px, py, tolerance: app.state.wandTolerance,
+      constraint: constraint && { x: constraint.x, y: constraint.y, w: constraint.w, h: constraint.h, mask: constraint.mask },
+    });
+    if (app.selectionVersion !== version) return;
+    if (result.empty === 'region') {
       app.setSelection(null);
       app.toast('Magic wand found nothing to select here');
       return;
     }
-    if (constraint) {
-      selection = intersectSelections(selection, constraint);
-      if (!selection) {
-        app.toast('No matching pixels inside the selection area');
-        return;
-      }
-      app.toast('Wand constrained to the selected area');
+    if (result.empty === 'constraint') {
+      app.toast('No matching pixels inside the selection area');
+      return;
     }
+    if (constraint) app.toast('Wand constrained to the selected area');
+    const { selection, outline } = result;
+    rememberOutline(selection.mask, selection.w, selection.h, outline);
     app.setSelection({ ...selection, source: 'wand' });
   }
 }

@@ -3,8 +3,8 @@ import { requirePoints } from '../argument-checks.js';
 import { playGesture } from '../gesture.js';
 
 export function toolGestureCommand({ app, hooks }) {
-  return (args) => {
+  return async (args) => {
     const points = requirePoints(args.points, 'points', 1);
-    playGesture(app, hooks, args.tool, points, { shift: Boolean(args.shift) });
+    await playGesture(app, hooks, args.tool, points, { shift: Boolean(args.shift) });
   };
 }
