@@ -1,0 +1,194 @@
+// Bytes between the page and the native side, and the fill that moves them,
+// through the real program: at each size, the rate of the "oxa-core" trip
+// up and down (the synchronous client and, where it exists, the
+// asynchronous one), of the "oxa-file" transfer scheme up and down, and of
+// a GPU read-back plus upload of the same bytes; then the time of a fill
+// through the fill tool's path and through the automation `fill` command,
+// against one read-back plus upload of that layer, with the longest gap
+// between animation frames while the fill ran. Needs a display (xvfb-run).
+//   node bench/page-transport-bench.mjs [--sizes 4096,8192] [--runs 3]
+import * as esbuild from 'esbuild';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startEditor } from '../tests/e2e/engine-program.mjs';
+
+const arg = (name, fallback) => {
+  const i = process.argv.indexOf(`--${name}`);
+  return i > 0 ? process.argv[i + 1] : fallback;
+};
+const sizes = String(arg('sizes', '4096,8192')).split(',').map(Number).filter((n) => n > 0);
+const runs = Number(arg('runs', 3));
+
+// Runs in the page with `app` and `call`; answers the medians in ms.
+const pageBody = (size) => `
+const size = ${size};
+const runs = ${runs};
+const { compositor } = app;
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const gl = compositor.renderer.getContext();
+const finish = () => gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
+async function timed(fn) {
+  const times = [];
+  for (let run = 0; run < runs; run++) {
+    const start = performance.now();
+    await fn();
+    times.push(performance.now() - start);
+  }
+  return median(times);
+}
+
+app.newDocument(size, size);
+app.history.clear();
+const layer = app.activeLayer();
+const bytes = new Uint8Array(size * size * 4);
+new Uint32Array(bytes.buffer).fill(0xff336699);
+const out = { size, bytes: bytes.length };
+
+// GPU read-back and upload of one layer.
+compositor.writePixels(layer.target, bytes);
+finish();
+out.readBack = await timed(() => compositor.readPixels(layer.target));
+out.upload = await timed(() => { compositor.writePixels(layer.target, bytes); finish(); });
+if (compositor.readPixelsAsync) out.readBackAsync = await timed(() => compositor.readPixelsAsync(layer.target));
+
+// The core trip: up a whole image (one byte back), down a whole image
+// (a tiny request).
+{
+  const { callCore, callCoreAsync } = await import(window.__benchCoreClientUrl);
+  out.coreUp = await timed(() => callCore('blank_rgba', [size, size], [bytes]));
+  out.coreDown = await timed(() => callCore('alpha_bytes', [size, size], [null]));
+  if (callCoreAsync) {
+    out.coreUpAsync = await timed(() => callCoreAsync('blank_rgba', [size, size], [bytes]));
+    out.coreDownAsync = await timed(() => callCoreAsync('alpha_bytes', [size, size], [null]));
+  }
+}
+
+// The file-transfer scheme: put answers a token, take answers the bytes.
+const post = async (route, body) => {
+  const response = await fetch('oxa-file://localhost' + route, { method: 'POST', body,
+    headers: { 'Content-Type': 'application/octet-stream' } });
+  if (!response.ok) throw new Error(route + ': ' + response.status);
+  return response;
+};
+const tokens = [];
+out.fileUp = await timed(async () => tokens.push(await (await post('/put', bytes)).text()));
+out.fileDown = await timed(async () => {
+  const got = new Uint8Array(await (await post('/take/' + tokens.pop())).arrayBuffer());
+  if (got.length !== bytes.length) throw new Error('short transfer');
+});
+
+// The fill: a large light region with a ragged border and thousands of dark
+// holes, filled from its centre with tolerance 32.
+const c = size / 2;
+for (let y = 0; y < size; y++) {
+  for (let x = 0; x < size; x++) {
+    const dx = x - c;
+    const dy = y - c;
+    const angle = Math.atan2(dy, dx);
+    const radius = size * (0.42 + 0.03 * Math.sin(angle * 37) + 0.015 * Math.sin(angle * 101));
+    const h = ((x * 73856093) ^ (y * 19349663)) >>> 0;
+    const hole = (x % 23 < 4 && y % 29 < 4) || h % 997 === 0;
+    const inside = dx * dx + dy * dy < radius * radius && !hole;
+    const v = inside ? 230 + (h % 8) : 20 + (h % 16);
+    const i = ((size - 1 - y) * size + x) * 4;
+    bytes[i] = v; bytes[i + 1] = v; bytes[i + 2] = v; bytes[i + 3] = 255;
+  }
+}
+compositor.writePixels(layer.target, bytes);
+app.history.clear();
+app.setSelection(null);
+app.state.fillTolerance = 32;
+app.state.fillMode = 'contiguous';
+app.setColor({ r: 1, g: 0, b: 0, a: 1 });
+hooks.selectTool('fill');
+const fillTool = app.toolManager.tools.fill;
+const seed = { x: c + 0.5, y: c + 0.5 };
+
+// The longest gap between animation frames while fn runs.
+async function withFrames(fn) {
+  let last = performance.now();
+  let longest = 0;
+  let running = true;
+  const tick = (now) => {
+    longest = Math.max(longest, now - last);
+    last = now;
+    if (running) requestAnimationFrame(tick);
+  };
+  await new Promise((resolve) => requestAnimationFrame((now) => { last = now; resolve(); }));
+  requestAnimationFrame(tick);
+  const start = performance.now();
+  await fn();
+  finish();
+  const ms = performance.now() - start;
+  await new Promise((resolve) => requestAnimationFrame(resolve));
+  running = false;
+  longest = Math.max(longest, performance.now() - last);
+  return { ms, longest };
+}
+async function fillRuns(fill) {
+  const times = [];
+  const gaps = [];
+  for (let run = 0; run < runs; run++) {
+    const { ms, longest } = await withFrames(fill);
+    times.push(ms);
+    gaps.push(longest);
+    const check = compositor.readRegionStraight(layer.target, c, c, 1, 1);
+    if (check[0] !== 255 || check[1] !== 0) throw new Error('the fill did not paint the seed');
+    if (!(await call('history', { action: 'undo' })).value.changed) throw new Error('nothing to undo');
+  }
+  return { ms: median(times), longestFrameGap: median(gaps) };
+}
+out.fillTool = await fillRuns(async () => { await fillTool.onDown(seed); });
+out.fillCommand = await fillRuns(async () => {
+  const reply = await call('fill', { x: c, y: c });
+  if (!reply.ok) throw new Error(reply.error);
+});
+app.state.fillMode = 'global';
+out.fillGlobal = await fillRuns(async () => { await fillTool.onDown(seed); });
+app.state.fillMode = 'contiguous';
+app.newDocument(1024, 704);
+app.history.clear();
+return out;
+`;
+
+const MB = 1e6;
+const rate = (bytes, ms) => (ms === undefined ? '      -' : `${(bytes / MB / (ms / 1000)).toFixed(0).padStart(7)}`);
+const cell = (ms) => (ms === undefined ? '       -' : `${ms.toFixed(0).padStart(8)}`);
+
+const editor = await startEditor();
+try {
+  // The page's own core client, bundled from its source and loaded into
+  // the page as a module, so the trip is timed through the real client.
+  const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+  const bundle = await esbuild.build({
+    absWorkingDir: root, entryPoints: ['web/src/core/client.js'], bundle: true, format: 'esm', target: 'es2022',
+    write: false, logLevel: 'warning',
+  });
+  await editor.runJs(`
+    const source = ${JSON.stringify(bundle.outputFiles[0].text)};
+    window.__benchCoreClientUrl = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+    await import(window.__benchCoreClientUrl);
+    return true;
+  `);
+  for (const size of sizes) {
+    const r = await editor.runJs(pageBody(size), 1_800_000);
+    const gpu = r.readBack + r.upload;
+    console.log(`${size}² (${(r.bytes / MB).toFixed(0)} MB a layer), median of ${runs}; rates in MB/s (10^6 bytes), times in ms`);
+    console.log('  channel                         up ms   up MB/s   down ms down MB/s');
+    const row = (name, up, down) => console.log(`  ${name.padEnd(28)}${cell(up)}  ${rate(r.bytes, up)}  ${cell(down)}  ${rate(r.bytes, down)}`);
+    row('oxa-core, synchronous client', r.coreUp, r.coreDown);
+    row('oxa-core, asynchronous client', r.coreUpAsync, r.coreDownAsync);
+    row('oxa-file transfer scheme', r.fileUp, r.fileDown);
+    row('GPU upload / read-back', r.upload, r.readBack);
+    row('GPU read-back, asynchronous', undefined, r.readBackAsync);
+    console.log(`  one read-back plus upload of the layer: ${gpu.toFixed(0)} ms`);
+    for (const [name, fill] of [['fill tool, contiguous', r.fillTool], ['automation fill command', r.fillCommand],
+      ['fill tool, global', r.fillGlobal]]) {
+      const ratio = fill.ms / gpu;
+      console.log(`  ${name.padEnd(28)}${cell(fill.ms)} ms = ${ratio.toFixed(2)} × read-back plus upload ` +
+        `(target ≤ 3: ${ratio <= 3 ? 'met' : 'NOT MET'}); longest frame gap ${fill.longestFrameGap.toFixed(0)} ms`);
+    }
+  }
+} finally {
+  await editor.close();
+}
