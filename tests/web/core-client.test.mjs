@@ -59,6 +59,51 @@ for (const [name, options] of [['binary responses', { binaryResponses: true }], 
   });
 }
 
+describe('callCoreAsync', () => {
+  let core;
+  let client;
+  beforeEach(async () => {
+    ({ core, client } = await loadClient({ binaryResponses: false }, 'async'));
+    core.requests.length = 0;
+    core.respond = defaultResponse;
+  });
+
+  test('posts the same packet with fetch, without a content type that would need a preflight', async () => {
+    const pixels = Uint8Array.from([1, 2, 3, 4]);
+    core.respond = () => ({ status: 200, body: Uint8Array.of(1) });
+    const pending = client.callCoreAsync('blank_rgba', [1, 1], [pixels]);
+    assert.ok(pending instanceof Promise);
+    await pending;
+    const [request] = core.requests;
+    assert.deepEqual({ method: request.method, url: request.url, async: request.async, headers: request.headers },
+      { method: 'POST', url: 'oxa-core://localhost/call', async: true, headers: undefined });
+    assert.deepEqual(request.body, client.corePacket('blank_rgba', [1, 1], [pixels]));
+  });
+
+  test('every byte value of an answer survives, as bytes rather than text', async () => {
+    core.respond = () => ({ status: 200, body: everyByte });
+    const answer = await client.callCoreAsync('paper_texture');
+    assert.ok(answer instanceof Uint8Array);
+    assert.deepEqual(answer, everyByte);
+  });
+
+  test('a refused packet rejects with the status and the core text', async () => {
+    core.respond = () => ({ status: 400, body: text('Mask length does not match dimensions') });
+    await assert.rejects(client.connectedBitsAsync(new Uint8Array(3), 1, 1, 0, 0), {
+      name: 'Error',
+      message: 'The native core failed (400): Mask length does not match dimensions',
+    });
+  });
+
+  test('connectedBitsAsync sends the size, the seed and the bits; rows are padded to words', async () => {
+    const bits = new Uint8Array(client.bitMaskRowBytes(33) * 2);
+    core.respond = () => ({ status: 200, body: bits });
+    assert.deepEqual(await client.connectedBitsAsync(bits, 33, 2, 32, 1), bits);
+    assert.deepEqual({ op: core.requests[0].packet.op, args: core.requests[0].packet.args }, { op: 'connected_bits', args: [33, 2, 32, 1] });
+    assert.deepEqual([1, 32, 33, 64, 65].map(client.bitMaskRowBytes), [4, 4, 8, 8, 12]);
+  });
+});
+
 describe('core packets and wrappers', () => {
   let core;
   let client;

@@ -65,4 +65,30 @@ check('paperTexture', () => {
 check('webpHeader', () => String.fromCharCode(...core.encodeWebp(new Uint8Array(2 * 2 * 4), 2, 2).subarray(0, 16)));
 check('maskTexture', () => core.selectionMaskTexture({ width: 3, height: 2 }, { x: 1, y: 0, w: 1, h: 1, mask: null }).image.data[(1 * 3 + 1) * 4 + 3]);
 
+// The asynchronous client over the same endpoint.
+const checkAsync = async (name, run) => {
+  try {
+    results[name] = await run();
+  } catch (error) {
+    results[name] = { threw: error instanceof Error ? error.message : String(error) };
+  }
+};
+await checkAsync('asyncEveryByteSurvives', async () => {
+  const all = Uint8Array.from({ length: 256 }, (_, i) => i);
+  const answer = await core.callCoreAsync('crop_mask', [16, 0, 0, 16, 16], [all]);
+  return answer instanceof Uint8Array && answer.length === 256 && answer.every((byte, i) => byte === i);
+});
+await checkAsync('asyncRefusal', async () => {
+  try {
+    await core.callCoreAsync('paper_size', [1]);
+    return 'no error';
+  } catch (error) {
+    return { isError: error instanceof Error, message: error.message };
+  }
+});
+// 33 × 2, bottom row first: the seed's row (document row 1) holds columns
+// 0 and 32, the row above only column 32, so column 0 stays out.
+await checkAsync('connectedBits', async () => Array.from(await core.connectedBitsAsync(
+  Uint8Array.of(1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0), 33, 2, 32, 1)));
+
 report(results);

@@ -1,9 +1,11 @@
 // The page's client of the native pixel core.
 //
-// Every call is one synchronous POST of a core packet to the "oxa-core"
-// scheme: a little-endian u32 header length, the JSON header
-// {op, args, lengths}, then the buffers back to back. The answer is the
-// result bytes; any status but 200 throws an Error carrying the core's text.
+// Every call is one POST of a core packet to the "oxa-core" scheme: a
+// little-endian u32 header length, the JSON header {op, args, lengths},
+// then the buffers back to back. The answer is the result bytes; any status
+// but 200 throws an Error carrying the core's text. `callCore` waits
+// synchronously, for the small calls made in the middle of a handler;
+// `callCoreAsync` lets the page go on drawing while whole images travel.
 import { DataTexture, NearestFilter, RGBAFormat, UnsignedByteType } from 'three';
 
 const CORE_URL = 'oxa-core://localhost/call';
@@ -49,6 +51,8 @@ function bytesOfText(text) {
   return bytes;
 }
 
+const failure = (status, bytes) => new Error(`The native core failed (${status}): ${textDecoder.decode(bytes)}`);
+
 function post(packet) {
   const request = new XMLHttpRequest();
   request.open('POST', CORE_URL, false);
@@ -65,14 +69,22 @@ function post(packet) {
   if (!binary) request.overrideMimeType('text/plain; charset=x-user-defined');
   request.send(packet);
   const bytes = binary ? new Uint8Array(request.response ?? new ArrayBuffer(0)) : bytesOfText(request.responseText);
-  if (request.status !== 200) {
-    throw new Error(`The native core failed (${request.status}): ${textDecoder.decode(bytes)}`);
-  }
+  if (request.status !== 200) throw failure(request.status, bytes);
   return bytes;
 }
 
 export function callCore(op, args = [], buffers = []) {
   return post(corePacket(op, args, buffers));
+}
+
+// The same call without blocking: the answer arrives as an ArrayBuffer, so
+// no byte goes through text. No Content-Type is set, so the request needs
+// no preflight.
+export async function callCoreAsync(op, args = [], buffers = []) {
+  const response = await fetch(CORE_URL, { method: 'POST', body: corePacket(op, args, buffers) });
+  const bytes = new Uint8Array(await response.arrayBuffer());
+  if (response.status !== 200) throw failure(response.status, bytes);
+  return bytes;
 }
 
 function readPaperSize() {
@@ -180,6 +192,18 @@ export function bucketFilled(pixels, w, h, x, y, colour, tolerance, globalFill, 
 // Fills `pixels` in place; on an error the pixels are left as they were.
 export function bucketFill(pixels, ...rest) {
   pixels.set(bucketFilled(pixels, ...rest));
+}
+
+// Packed bit masks, as connected_bits takes and answers them: 32 pixels a
+// little-endian 32-bit word (bit k of byte j is column 8j + k), each row
+// padded to whole words, rows bottom row first like raw pixels.
+export const bitMaskRowBytes = (width) => 4 * Math.ceil(width / 32);
+
+// The 4-connected region of set bits that holds the seed (x, y in document
+// rows, top row first), as a packed mask of the same size; all clear when
+// the seed's bit is clear.
+export function connectedBitsAsync(bits, w, h, x, y) {
+  return callCoreAsync('connected_bits', [w, h, x, y], [bits]);
 }
 
 // The selection cut to a W × H canvas: null when nothing is left, the same
