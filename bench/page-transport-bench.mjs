@@ -7,9 +7,7 @@
 // against one read-back plus upload of that layer, with the longest gap
 // between animation frames while the fill ran. Needs a display (xvfb-run).
 //   node bench/page-transport-bench.mjs [--sizes 4096,8192] [--runs 3]
-import * as esbuild from 'esbuild';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { loadCoreClient } from '../tests/e2e/harness/core-client.mjs';
 import { startEditor } from '../tests/e2e/engine-program.mjs';
 
 const arg = (name, fallback) => {
@@ -19,8 +17,8 @@ const arg = (name, fallback) => {
 const sizes = String(arg('sizes', '4096,8192')).split(',').map(Number).filter((n) => n > 0);
 const runs = Number(arg('runs', 3));
 
-// Runs in the page with `app` and `call`; answers the medians in ms.
-const pageBody = (size) => `
+// Page-side helpers shared by both bodies.
+const prelude = (size) => `
 const size = ${size};
 const runs = ${runs};
 const { compositor } = app;
@@ -36,7 +34,32 @@ async function timed(fn) {
   }
   return median(times);
 }
+// The longest gap between animation frames while fn runs.
+async function withFrames(fn) {
+  let last = performance.now();
+  let longest = 0;
+  let running = true;
+  const tick = (now) => {
+    longest = Math.max(longest, now - last);
+    last = now;
+    if (running) requestAnimationFrame(tick);
+  };
+  await new Promise((resolve) => requestAnimationFrame((now) => { last = now; resolve(); }));
+  requestAnimationFrame(tick);
+  const start = performance.now();
+  await fn();
+  finish();
+  const ms = performance.now() - start;
+  await new Promise((resolve) => requestAnimationFrame(resolve));
+  running = false;
+  longest = Math.max(longest, performance.now() - last);
+  return { ms, longest };
+}
+`;
 
+// The channels: GPU read-back and upload, the core trip and the file
+// transfer of one layer's bytes. Answers the medians in ms.
+const transportBody = (size) => `${prelude(size)}
 app.newDocument(size, size);
 app.history.clear();
 const layer = app.activeLayer();
@@ -49,12 +72,11 @@ compositor.writePixels(layer.target, bytes);
 finish();
 out.readBack = await timed(() => compositor.readPixels(layer.target));
 out.upload = await timed(() => { compositor.writePixels(layer.target, bytes); finish(); });
-if (compositor.readPixelsAsync) out.readBackAsync = await timed(() => compositor.readPixelsAsync(layer.target));
 
 // The core trip: up a whole image (one byte back), down a whole image
 // (a tiny request).
 {
-  const { callCore, callCoreAsync } = await import(window.__benchCoreClientUrl);
+  const { callCore, callCoreAsync } = await import(window.__coreClientUrl);
   out.coreUp = await timed(() => callCore('blank_rgba', [size, size], [bytes]));
   out.coreDown = await timed(() => callCore('alpha_bytes', [size, size], [null]));
   if (callCoreAsync) {
@@ -77,6 +99,26 @@ out.fileDown = await timed(async () => {
   if (got.length !== bytes.length) throw new Error('short transfer');
 });
 
+if (compositor.readPixelsAsync) {
+  const reads = [];
+  for (let run = 0; run < runs; run++) {
+    reads.push(await withFrames(async () => {
+      const got = await compositor.readPixelsAsync(layer.target);
+      if (got.length !== bytes.length) throw new Error('short read-back');
+    }));
+  }
+  out.readBackAsync = median(reads.map((r) => r.ms));
+  out.readBackAsyncGap = median(reads.map((r) => r.longest));
+}
+return out;
+`;
+
+// The fill through the tool and through automation, on the document the
+// transport body left. Answers the medians in ms.
+const fillBody = (size) => `${prelude(size)}
+const layer = app.activeLayer();
+const bytes = new Uint8Array(size * size * 4);
+const out = {};
 // The fill: a large light region with a ragged border and thousands of dark
 // holes, filled from its centre with tolerance 32.
 const c = size / 2;
@@ -104,27 +146,6 @@ hooks.selectTool('fill');
 const fillTool = app.toolManager.tools.fill;
 const seed = { x: c + 0.5, y: c + 0.5 };
 
-// The longest gap between animation frames while fn runs.
-async function withFrames(fn) {
-  let last = performance.now();
-  let longest = 0;
-  let running = true;
-  const tick = (now) => {
-    longest = Math.max(longest, now - last);
-    last = now;
-    if (running) requestAnimationFrame(tick);
-  };
-  await new Promise((resolve) => requestAnimationFrame((now) => { last = now; resolve(); }));
-  requestAnimationFrame(tick);
-  const start = performance.now();
-  await fn();
-  finish();
-  const ms = performance.now() - start;
-  await new Promise((resolve) => requestAnimationFrame(resolve));
-  running = false;
-  longest = Math.max(longest, performance.now() - last);
-  return { ms, longest };
-}
 async function fillRuns(fill) {
   const times = [];
   const gaps = [];
@@ -157,21 +178,10 @@ const cell = (ms) => (ms === undefined ? '       -' : `${ms.toFixed(0).padStart(
 
 const editor = await startEditor();
 try {
-  // The page's own core client, bundled from its source and loaded into
-  // the page as a module, so the trip is timed through the real client.
-  const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-  const bundle = await esbuild.build({
-    absWorkingDir: root, entryPoints: ['web/src/core/client.js'], bundle: true, format: 'esm', target: 'es2022',
-    write: false, logLevel: 'warning',
-  });
-  await editor.runJs(`
-    const source = ${JSON.stringify(bundle.outputFiles[0].text)};
-    window.__benchCoreClientUrl = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-    await import(window.__benchCoreClientUrl);
-    return true;
-  `);
+  // The page's own core client, so the trip is timed through the real client.
+  await loadCoreClient((code) => editor.runJs(code));
   for (const size of sizes) {
-    const r = await editor.runJs(pageBody(size), 1_800_000);
+    const r = { ...(await editor.runJs(transportBody(size), 1_800_000)), ...(await editor.runJs(fillBody(size), 1_800_000)) };
     const gpu = r.readBack + r.upload;
     console.log(`${size}² (${(r.bytes / MB).toFixed(0)} MB a layer), median of ${runs}; rates in MB/s (10^6 bytes), times in ms`);
     console.log('  channel                         up ms   up MB/s   down ms down MB/s');
@@ -181,6 +191,7 @@ try {
     row('oxa-file transfer scheme', r.fileUp, r.fileDown);
     row('GPU upload / read-back', r.upload, r.readBack);
     row('GPU read-back, asynchronous', undefined, r.readBackAsync);
+    if (r.readBackAsyncGap !== undefined) console.log(`  longest frame gap during the asynchronous read-back: ${r.readBackAsyncGap.toFixed(0)} ms`);
     console.log(`  one read-back plus upload of the layer: ${gpu.toFixed(0)} ms`);
     for (const [name, fill] of [['fill tool, contiguous', r.fillTool], ['automation fill command', r.fillCommand],
       ['fill tool, global', r.fillGlobal]]) {
