@@ -261,21 +261,28 @@ export const cases = {
     for (const [x, y, w, h] of [[3, 2, 11, 7], [0, 0, 37, 1], [36, 22, 1, 1], [0, 20, 5, 3], [-1, 0, 2, 2], [30, 0, 8, 1], [0, 0, 0, 4]]) {
       same('region ' + [x, y, w, h], await c.readRegionStraightAsync(t, x, y, w, h), c.readRegionStraight(t, x, y, w, h));
     }
-    // An odd size read in three bands: the target is overwritten as soon
-    // as the read starts, and the read still answers the pixels of the call.
+    // An odd size read in three bands: passes draw into the target while
+    // it is read, and the read still answers the pixels of the call, while
+    // those passes land as drawn.
     const W = 4093, H = 2051;
     const big = newCompositor(W, H);
     const target = big.makeTarget(W, H);
-    const first = randomPixels(W * H, 12);
-    big.writePixels(target, first);
+    big.writePixels(target, randomPixels(W * H, 12));
     const want = big.readPixels(target);
     const pending = big.readPixelsAsync(target);
     const other = big.makeTarget(W, H);
     big.writePixels(other, randomPixels(W * H, 13));
+    const otherWant = big.readPixels(other);
     const pendingOther = big.readPixelsAsync(other);
+    // After the first band of each: a clear and a drawn pass.
+    await new Promise((resolve) => setTimeout(resolve, 0));
     big.clearTarget(target, 1, 1, 1, 1);
-    same('three bands, overwritten during the read', await pending, want);
-    same('a second read at the same time', await pendingOther, big.readPixels(other));
+    const third = randomPixels(W * H, 14);
+    big.writePixels(other, third);
+    same('three bands, cleared during the read', await pending, want);
+    same('a second read at the same time, drawn over during it', await pendingOther, otherWant);
+    same('the clear landed', big.readPixels(target), new Uint8Array(W * H * 4).fill(255));
+    same('the drawn pass landed', big.readPixels(other), big.readPixels((() => { const t = big.makeTarget(W, H); big.writePixels(t, third); return t; })()));
     return report({ bands: Math.ceil(H / Math.floor((16 << 20) / (W * 4))) });
   `,
 

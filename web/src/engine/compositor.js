@@ -370,8 +370,9 @@ export class Compositor {
 
   /**
    * readPixels without holding the page: a promise of the same bytes (raw
-   * premultiplied RGBA, bottom row first), taken from the target as it is
-   * at the call; frames go on being drawn while the GPU delivers them.
+   * premultiplied RGBA, bottom row first), of the target as it is at the
+   * call, also when passes draw into it before the answer arrives; frames
+   * go on being drawn meanwhile. Keep the target until the answer arrives.
    */
   readPixelsAsync(target) {
     return this.#readAsync(target, 0, 0, target.width, target.height);
@@ -392,12 +393,19 @@ export class Compositor {
   #readAsync(target, x, y, w, h) {
     return readTargetAsync(this.renderer, target, x, y, w, h, {
       makeTarget: createRenderTarget,
+      guardNextWrite: (guarded, fn) => this.writes.guardNextWrite(guarded, fn),
+      // Runs in the middle of another pass's draw call: what that pass set
+      // up (its material on the quad, its bound target) is put back.
       copyTexels: (source, destination, sx, sy) => {
+        const material = this.quad.material;
+        const bound = this.renderer.getRenderTarget();
         const u = this.texelCopyMat.uniforms;
         u.uTex.value = source.texture;
         u.uOffset.value.set(sx, sy);
         this.renderQuad(this.texelCopyMat, destination);
         u.uTex.value = null;
+        this.quad.material = material;
+        this.renderer.setRenderTarget(bound);
       },
     });
   }
