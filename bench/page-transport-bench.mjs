@@ -24,7 +24,7 @@ const runs = ${runs};
 const { compositor } = app;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const gl = compositor.renderer.getContext();
-const finish = () => gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
+const finish = () => gl.finish();
 async function timed(fn) {
   const times = [];
   for (let run = 0; run < runs; run++) {
@@ -44,16 +44,21 @@ async function withFrames(fn) {
     last = now;
     if (running) requestAnimationFrame(tick);
   };
+  // Earlier redraws are done before the clock starts.
+  await new Promise((resolve) => requestAnimationFrame(resolve));
+  finish();
   await new Promise((resolve) => requestAnimationFrame((now) => { last = now; resolve(); }));
   requestAnimationFrame(tick);
   const start = performance.now();
   await fn();
+  // Until here the work was under way; the frame after it shows its result.
+  const during = Math.max(longest, performance.now() - last);
   finish();
   const ms = performance.now() - start;
   await new Promise((resolve) => requestAnimationFrame(resolve));
   running = false;
   longest = Math.max(longest, performance.now() - last);
-  return { ms, longest };
+  return { ms, longest, during };
 }
 `;
 
@@ -108,7 +113,7 @@ if (compositor.readPixelsAsync) {
     }));
   }
   out.readBackAsync = median(reads.map((r) => r.ms));
-  out.readBackAsyncGap = median(reads.map((r) => r.longest));
+  out.readBackAsyncGap = median(reads.map((r) => r.during));
 }
 return out;
 `;
@@ -149,15 +154,17 @@ const seed = { x: c + 0.5, y: c + 0.5 };
 async function fillRuns(fill) {
   const times = [];
   const gaps = [];
+  const gapsDuring = [];
   for (let run = 0; run < runs; run++) {
-    const { ms, longest } = await withFrames(fill);
+    const { ms, longest, during } = await withFrames(fill);
     times.push(ms);
     gaps.push(longest);
+    gapsDuring.push(during);
     const check = compositor.readRegionStraight(layer.target, c, c, 1, 1);
     if (check[0] !== 255 || check[1] !== 0) throw new Error('the fill did not paint the seed');
     if (!(await call('history', { action: 'undo' })).value.changed) throw new Error('nothing to undo');
   }
-  return { ms: median(times), longestFrameGap: median(gaps) };
+  return { ms: median(times), longestFrameGap: median(gaps), gapDuring: median(gapsDuring) };
 }
 out.fillTool = await fillRuns(async () => { await fillTool.onDown(seed); });
 out.fillCommand = await fillRuns(async () => {
@@ -197,7 +204,8 @@ try {
       ['fill tool, global', r.fillGlobal]]) {
       const ratio = fill.ms / gpu;
       console.log(`  ${name.padEnd(28)}${cell(fill.ms)} ms = ${ratio.toFixed(2)} × read-back plus upload ` +
-        `(target ≤ 3: ${ratio <= 3 ? 'met' : 'NOT MET'}); longest frame gap ${fill.longestFrameGap.toFixed(0)} ms`);
+        `(target ≤ 3: ${ratio <= 3 ? 'met' : 'NOT MET'}); longest frame gap ${fill.gapDuring.toFixed(0)} ms while under way, ` +
+        `${fill.longestFrameGap.toFixed(0)} ms with the redraw of its result`);
     }
   }
 } finally {

@@ -28,7 +28,10 @@ function syntheticEvent(point, rect, width, height, shift) {
 }
 
 // One press through the points: press at the first, moves through the
-// rest, release at the last. The tool stays selected.
+// rest, release at the last, delivered at once as a pointer would. The
+// tool stays selected. Answers a promise that settles when the edits the
+// tool went on with afterwards (a fill) have ended, rejecting with the
+// error of one that failed.
 export function playGesture(app, hooks, id, points, { shift = false } = {}) {
   selectKnownTool(app, hooks, id);
   const manager = app.toolManager;
@@ -37,26 +40,31 @@ export function playGesture(app, hooks, id, points, { shift = false } = {}) {
   const rect = manager.glCanvas.getBoundingClientRect();
   const event = (p) => syntheticEvent(p, rect, width, height, shift);
   const first = points[0];
+  const pending = [];
+  const keep = (result) => {
+    if (result && typeof result.then === 'function') pending.push(manager.track(result));
+  };
   manager.pointerDown = true;
   manager.lastDoc = first;
   try {
     app.setStatusPos(first);
-    tool.onDown?.(first, event(first));
+    keep(tool.onDown?.(first, event(first)));
     let previous = first;
     for (const point of points.slice(1)) {
       app.setStatusPos(point);
-      tool.onMove?.(point, event(point), true, previous);
+      keep(tool.onMove?.(point, event(point), true, previous));
       manager.lastDoc = point;
       previous = point;
     }
     manager.pointerDown = false;
     const last = points[points.length - 1];
-    tool.onUp?.(last, event(last));
+    keep(tool.onUp?.(last, event(last)));
   } finally {
     manager.pointerDown = false;
     manager.clearOverlay();
     app.requestRender();
   }
+  return Promise.all(pending).then(() => app.requestRender());
 }
 
 export function samplePixel(app, x, y) {

@@ -16,7 +16,7 @@ function polygonSelection(app, points) {
 }
 
 export function selectCommand({ app, hooks }) {
-  return (args) => {
+  return async (args) => {
     const mode = requireOneOf(args.mode, 'mode', MODES);
     const { width, height } = app.compositor;
     if (mode === 'none') {
@@ -43,7 +43,7 @@ export function selectCommand({ app, hooks }) {
       if (args.tolerance !== undefined) options.wand_tolerance = args.tolerance;
       if (args.sample_merged !== undefined) options.wand_sample_merged = args.sample_merged;
       applyToolOptions(app, hooks, options);
-      playGesture(app, hooks, 'wand', [pixelArgument(app, args)]);
+      await playGesture(app, hooks, 'wand', [pixelArgument(app, args)]);
     }
     if (mode !== 'none' && !app.selection) fail('The selection came out empty');
     return { selection: describeSelection(app.selection) };

@@ -5,6 +5,6 @@ import { playGesture } from '../gesture.js';
 export function toolGestureCommand({ app, hooks }) {
   return (args) => {
     const points = requirePoints(args.points, 'points', 1);
-    playGesture(app, hooks, args.tool, points, { shift: Boolean(args.shift) });
+    return playGesture(app, hooks, args.tool, points, { shift: Boolean(args.shift) });
   };
 }
