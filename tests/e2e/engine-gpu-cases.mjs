@@ -274,8 +274,8 @@ export const cases = {
     big.writePixels(other, randomPixels(W * H, 13));
     const otherWant = big.readPixels(other);
     const pendingOther = big.readPixelsAsync(other);
-    // After the first band of each: a clear and a drawn pass.
-    await new Promise((resolve) => setTimeout(resolve, 0));
+    // While they go on (usually past their first bands): a clear and a drawn pass.
+    await new Promise((resolve) => setTimeout(resolve, 20));
     big.clearTarget(target, 1, 1, 1, 1);
     const third = randomPixels(W * H, 14);
     big.writePixels(other, third);

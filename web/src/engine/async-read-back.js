@@ -6,10 +6,10 @@
 // first.
 //
 // Large rectangles move in bands of about BAND_BYTES, one band a task,
-// because this platform's GL copies a band while the call is made. Later
-// bands are read after other passes may have drawn into the target: just
-// before the first such write, the rectangle is copied on the GPU and the
-// bands still to come are read from that copy.
+// because this platform's GL copies a band while the call is made. Bands
+// are read after other passes may have drawn into the target: just before
+// the first such write, the rectangle is copied on the GPU and the bands
+// still to come are read from that copy.
 
 export const BAND_BYTES = 16 << 20;
 const POLL_MS = 4;
@@ -67,6 +67,9 @@ export async function readTargetAsync(renderer, target, x, y, w, h, services, ba
   });
   const bands = [];
   try {
+    // A read waits for the passes that draw what it reads; waiting here on
+    // the fence keeps that wait off the page's thread.
+    await gpuDone(gl);
     for (let row = 0; row < h; row += bandRows) {
       if (row > 0) await nextTask();
       if (gl.isContextLost()) throw lostContext();
