@@ -84,6 +84,12 @@ out.upload = await timed(() => { compositor.writePixels(layer.target, bytes); fi
   const { callCore, callCoreAsync } = await import(window.__coreClientUrl);
   out.coreUp = await timed(() => callCore('blank_rgba', [size, size], [bytes]));
   out.coreDown = await timed(() => callCore('alpha_bytes', [size, size], [null]));
+  // The selection mask texture a stroke in a selection takes: from the
+  // core (mask_texture's answer) and, where the client has it, made in the page.
+  const { maskTexture, selectionMaskBytes } = await import(window.__coreClientUrl);
+  const selection = { x: 3, y: 3, w: size - 6, h: size - 6, mask: null };
+  out.maskCore = await timed(() => maskTexture(size, size, selection));
+  if (selectionMaskBytes) out.maskPage = await timed(() => selectionMaskBytes(size, size, selection));
   if (callCoreAsync) {
     out.coreUpAsync = await timed(() => callCoreAsync('blank_rgba', [size, size], [bytes]));
     out.coreDownAsync = await timed(() => callCoreAsync('alpha_bytes', [size, size], [null]));
@@ -200,6 +206,8 @@ try {
     row('GPU read-back, asynchronous', undefined, r.readBackAsync);
     if (r.readBackAsyncGap !== undefined) console.log(`  longest frame gap during the asynchronous read-back: ${r.readBackAsyncGap.toFixed(0)} ms`);
     console.log(`  one read-back plus upload of the layer: ${gpu.toFixed(0)} ms`);
+    console.log(`  a stroke's selection mask texture: from the core ${r.maskCore.toFixed(0)} ms, ` +
+      `made in the page ${r.maskPage === undefined ? '-' : `${r.maskPage.toFixed(0)} ms`}`);
     for (const [name, fill] of [['fill tool, contiguous', r.fillTool], ['automation fill command', r.fillCommand],
       ['fill tool, global', r.fillGlobal]]) {
       const ratio = fill.ms / gpu;

@@ -95,6 +95,14 @@ describe('callCoreAsync', () => {
     });
   });
 
+  test('encodeWebpAsync sends the pixels and answers the file bytes', async () => {
+    const pixels = new Uint8Array(2 * 3 * 4).fill(7);
+    core.respond = () => ({ status: 200, body: text('RIFF') });
+    assert.deepEqual(await client.encodeWebpAsync(pixels, 2, 3), text('RIFF'));
+    const { packet } = core.requests[0];
+    assert.deepEqual({ op: packet.op, args: packet.args, buffers: packet.buffers }, { op: 'encode_webp', args: [2, 3], buffers: [pixels] });
+  });
+
   test('connectedBitsAsync sends the size, the seed and the bits; rows are padded to words', async () => {
     const bits = new Uint8Array(client.bitMaskRowBytes(33) * 2);
     core.respond = () => ({ status: 200, body: bits });
@@ -186,20 +194,42 @@ describe('core packets and wrappers', () => {
     assert.deepEqual(client.catmullRom([{ x: 0, y: 0 }, { x: 10, y: 0 }], 2), [{ x: 0, y: 0 }, { x: 5, y: -0.625 }, { x: 10, y: 0 }]);
   });
 
-  test('selectionMaskTexture wraps the mask texture for the GPU', () => {
-    const bytes = Uint8Array.from({ length: 3 * 2 * 4 }, (_, i) => i);
-    core.respond = () => ({ status: 200, body: bytes });
-    const texture = client.selectionMaskTexture({ width: 3, height: 2 }, { x: 0, y: 0, w: 1, h: 1, mask: null });
-    assert.deepEqual(sent().args, [3, 2, 0, 0, 1, 1]);
-    assert.deepEqual(texture.image.data, bytes);
-    assert.equal(texture.image.width, 3);
-    assert.equal(texture.image.height, 2);
-    assert.equal(texture.format, RGBAFormat);
-    assert.equal(texture.type, UnsignedByteType);
-    assert.equal(texture.minFilter, NearestFilter);
-    assert.equal(texture.magFilter, NearestFilter);
-    assert.equal(texture.flipY, false);
-    assert.ok(texture.version > 0, 'marked for upload');
+  test('selectionMaskTexture builds the mask texture in the page, as mask_texture defines it', () => {
+    // mask_texture step by step: alpha 255 at each selected pixel that
+    // lies on the texture, bottom row first.
+    const literal = (texW, texH, { x, y, w, h, mask }) => {
+      const out = new Uint8Array(texW * texH * 4);
+      for (let r = 0; r < h; r++) {
+        for (let c = 0; c < w; c++) {
+          const X = x + c;
+          const Y = y + r;
+          if (X < 0 || Y < 0 || X >= texW || Y >= texH) continue;
+          if (!mask || mask[r * w + c] !== 0) out[((texH - 1 - Y) * texW + X) * 4 + 3] = 255;
+        }
+      }
+      return out;
+    };
+    const cases = [
+      [3, 2, { x: 1, y: 0, w: 1, h: 1, mask: null }],
+      [7, 5, { x: -2, y: -1, w: 4, h: 3, mask: null }],
+      [7, 5, { x: 5, y: 3, w: 4, h: 4, mask: Uint8Array.of(1, 0, 2, 255, 0, 1, 1, 0, 7, 0, 0, 1, 1, 1, 1, 1) }],
+      [6, 4, { x: 0, y: 0, w: 6, h: 4, mask: Uint8Array.from({ length: 24 }, (_, i) => (i * 7) % 3) }],
+      [5, 5, { x: 9, y: 1, w: 2, h: 2, mask: null }],
+      [5, 5, { x: 1, y: -8, w: 2, h: 2, mask: Uint8Array.of(1, 1, 1, 1) }],
+    ];
+    for (const [texW, texH, selection] of cases) {
+      const texture = client.selectionMaskTexture({ width: texW, height: texH }, selection);
+      assert.deepEqual(texture.image.data, literal(texW, texH, selection), JSON.stringify({ texW, texH, ...selection }));
+      assert.deepEqual([texture.image.width, texture.image.height], [texW, texH]);
+      assert.equal(texture.format, RGBAFormat);
+      assert.equal(texture.type, UnsignedByteType);
+      assert.equal(texture.minFilter, NearestFilter);
+      assert.equal(texture.magFilter, NearestFilter);
+      assert.equal(texture.flipY, false);
+      assert.ok(texture.version > 0, 'marked for upload');
+    }
+    assert.equal(core.requests.length, 0, 'no core call');
+    assert.throws(() => client.selectionMaskTexture({ width: 2, height: 2 }, { x: 0, y: 0, w: 2, h: 2, mask: new Uint8Array(3) }), RangeError);
   });
 
   test('bucketFill writes the answer over the pixels, and leaves them on an error', () => {

@@ -104,6 +104,11 @@ export function encodeWebp(pixels, w, h) {
   return callCore('encode_webp', [w, h], [pixels]);
 }
 
+// The same without blocking the page, for callers that can wait.
+export function encodeWebpAsync(pixels, w, h) {
+  return callCoreAsync('encode_webp', [w, h], [pixels]);
+}
+
 // 1: all transparent, 2: all opaque white, 0: neither.
 export function blankRgba(pixels, w, h) {
   return callCore('blank_rgba', [w, h], [pixels])[0];
@@ -118,10 +123,37 @@ export function maskTexture(texW, texH, selection) {
   return callCore('mask_texture', [texW, texH, selection.x, selection.y, selection.w, selection.h], [selection.mask]);
 }
 
+const ALPHA_ONLY = new Uint32Array(Uint8Array.of(0, 0, 0, 255).buffer)[0];
+
+// The bytes mask_texture answers, made in the page: a whole-document
+// texture would otherwise come down from the core at every stroke in a
+// selection (256 MiB at 8192²). Alpha 255 where the selection is, placed
+// at its offset; what lies outside the texture is cut.
+export function selectionMaskBytes(texW, texH, selection) {
+  const { x, y, w, h, mask } = selection;
+  if (mask && mask.length !== w * h) throw new RangeError('The selection mask does not match its rectangle.');
+  const bytes = new Uint8Array(texW * texH * 4);
+  const words = new Uint32Array(bytes.buffer);
+  const firstColumn = Math.max(0, -x);
+  const endColumn = Math.min(w, texW - x);
+  for (let r = Math.max(0, -y); r < Math.min(h, texH - y); r++) {
+    const rowStart = (texH - 1 - (y + r)) * texW + x;
+    if (!mask) {
+      words.fill(ALPHA_ONLY, rowStart + firstColumn, rowStart + endColumn);
+      continue;
+    }
+    const maskRow = r * w;
+    for (let c = firstColumn; c < endColumn; c++) {
+      if (mask[maskRow + c] !== 0) words[rowStart + c] = ALPHA_ONLY;
+    }
+  }
+  return bytes;
+}
+
 // The selection as a GPU texture the size of `target` ({width, height}).
 // The caller owns the texture and disposes of it.
 export function selectionMaskTexture(target, selection) {
-  const bytes = maskTexture(target.width, target.height, selection);
+  const bytes = selectionMaskBytes(target.width, target.height, selection);
   const texture = new DataTexture(bytes, target.width, target.height, RGBAFormat, UnsignedByteType);
   texture.minFilter = NearestFilter;
   texture.magFilter = NearestFilter;
