@@ -160,7 +160,6 @@ describe('core packets and wrappers', () => {
       [() => client.maskTexture(10, 8, other), 'mask_texture', [10, 8, 0, 0, 8, 8], [new Uint8Array(0)]],
       [() => client.intersectMasks(selection, other, 3, 0, 2, 1), 'intersect_masks',
         [3, 0, 2, 1, 3, -2, 2, 2, 0, 0, 8, 8], [mask, new Uint8Array(0)]],
-      [() => client.alphaBytes(selection), 'alpha_bytes', [2, 2], [mask]],
       [() => client.polygonMask([{ x: 1, y: 2 }, { x: 3.5, y: -4 }], 5, 6, 7, 8), 'polygon_mask', [5, 6, 7, 8],
         [new Uint8Array(new Float64Array([1, 2, 3.5, -4]).buffer)]],
       [() => client.catmullRom([{ x: 1, y: 2 }]), 'catmull_rom', [16], [new Uint8Array(new Float64Array([1, 2]).buffer)]],
@@ -184,10 +183,14 @@ describe('core packets and wrappers', () => {
     core.respond = () => ({ status: 200, body: new Uint8Array(0) });
     assert.equal(client.intersectMasks({ x: 0, y: 0, w: 1, h: 1, mask: null }, { x: 0, y: 0, w: 1, h: 1, mask: null }, 0, 0, 1, 1), null);
 
-    core.respond = () => ({ status: 200, body: Uint8Array.of(0, 0, 0, 255) });
-    const erase = client.alphaBytes({ x: 0, y: 0, w: 1, h: 1, mask: null });
+    // The erase texture is made in the page: the selection's own rectangle,
+    // bottom row first, whatever its offset.
+    const requests = core.requests.length;
+    const erase = client.alphaBytes({ x: 40, y: -3, w: 2, h: 2, mask: Uint8Array.of(1, 0, 0, 3) });
     assert.ok(erase instanceof Uint8ClampedArray);
-    assert.deepEqual([...erase], [0, 0, 0, 255]);
+    assert.deepEqual([...erase], [0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 0]);
+    assert.deepEqual([...client.alphaBytes({ x: 0, y: 0, w: 1, h: 1, mask: null })], [0, 0, 0, 255]);
+    assert.equal(core.requests.length, requests, 'no core call');
 
     const curve = new Float64Array([0, 0, 5, -0.625, 10, 0]);
     core.respond = () => ({ status: 200, body: new Uint8Array(curve.buffer) });

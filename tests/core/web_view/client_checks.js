@@ -65,7 +65,8 @@ check('paperTexture', () => {
 check('webpHeader', () => String.fromCharCode(...core.encodeWebp(new Uint8Array(2 * 2 * 4), 2, 2).subarray(0, 16)));
 check('maskTexture', () => core.selectionMaskTexture({ width: 3, height: 2 }, { x: 1, y: 0, w: 1, h: 1, mask: null }).image.data[(1 * 3 + 1) * 4 + 3]);
 
-// The mask texture made in the page against the core's mask_texture.
+// The mask and erase textures made in the page against the core's
+// mask_texture and alpha_bytes.
 check('maskTextureLikeCore', () => {
   const cases = [
     [37, 23, { x: -5, y: 3, w: 20, h: 30, mask: Uint8Array.from({ length: 600 }, (_, i) => (i * 13) % 5) }],
@@ -73,11 +74,11 @@ check('maskTextureLikeCore', () => {
     [16, 9, { x: 0, y: 0, w: 16, h: 9, mask: Uint8Array.from({ length: 144 }, (_, i) => (i % 7 === 0 ? 0 : 255)) }],
     [16, 9, { x: 20, y: 0, w: 3, h: 3, mask: null }],
   ];
-  return cases.map(([texW, texH, selection]) => {
-    const page = core.selectionMaskTexture({ width: texW, height: texH }, selection).image.data;
-    const native = core.maskTexture(texW, texH, selection);
-    return page.length === native.length && page.every((byte, i) => byte === native[i]);
-  });
+  const same = (page, native) => page.length === native.length && page.every((byte, i) => byte === native[i]);
+  return cases.flatMap(([texW, texH, selection]) => [
+    same(core.selectionMaskTexture({ width: texW, height: texH }, selection).image.data, core.maskTexture(texW, texH, selection)),
+    same(core.alphaBytes(selection), core.callCore('alpha_bytes', [selection.w, selection.h], [selection.mask])),
+  ]);
 });
 
 // The asynchronous client over the same endpoint.

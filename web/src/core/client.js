@@ -127,8 +127,8 @@ const ALPHA_ONLY = new Uint32Array(Uint8Array.of(0, 0, 0, 255).buffer)[0];
 
 // The bytes mask_texture answers, made in the page: a whole-document
 // texture would otherwise come down from the core at every stroke in a
-// selection (256 MiB at 8192²). Alpha 255 where the selection is, placed
-// at its offset; what lies outside the texture is cut.
+// selection (256 MiB at 8192², about 7 s). Alpha 255 where the selection
+// is, placed at its offset; what lies outside the texture is cut.
 export function selectionMaskBytes(texW, texH, selection) {
   const { x, y, w, h, mask } = selection;
   if (mask && mask.length !== w * h) throw new RangeError('The selection mask does not match its rectangle.');
@@ -171,9 +171,10 @@ export function intersectMasks(a, b, x, y, w, h) {
   return bytes.byteLength === 0 ? null : bytes;
 }
 
-// The selection's rectangle as RGBA, bottom row first, alpha 255 inside.
+// The selection's rectangle as RGBA, bottom row first, alpha 255 inside:
+// alpha_bytes's answer, made in the page like the mask texture.
 export function alphaBytes(selection) {
-  const bytes = callCore('alpha_bytes', [selection.w, selection.h], [selection.mask]);
+  const bytes = selectionMaskBytes(selection.w, selection.h, { ...selection, x: 0, y: 0 });
   return new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.byteLength);
 }
 
