@@ -62,7 +62,9 @@ export function playGesture(app, hooks, id, points, { shift = false } = {}) {
   } finally {
     manager.pointerDown = false;
     manager.clearOverlay();
-    app.requestRender();
+    // An edit still under way redraws when it lands; a redraw now would
+    // only hold the GPU up.
+    if (pending.length === 0) app.requestRender();
   }
   return Promise.all(pending).then(() => app.requestRender());
 }
