@@ -2,10 +2,12 @@
 // through the real program: at each size, the rate of the "oxa-core" trip
 // up and down (the synchronous client and, where it exists, the
 // asynchronous one), of the "oxa-file" transfer scheme up and down, and of
-// a GPU read-back plus upload of the same bytes; then the time of a fill
-// through the fill tool's path and through the automation `fill` command,
-// against one read-back plus upload of that layer, with the longest gap
-// between animation frames while the fill ran. Needs a display (xvfb-run).
+// a GPU read-back plus upload of the same bytes (and of the asynchronous
+// read-back, with the longest gap between animation frames meanwhile); the
+// selection mask texture a stroke takes, from the core and made in the
+// page; then the time of a fill through the fill tool's path and through
+// the automation `fill` command, against one read-back plus upload of that
+// layer, with the longest frame gap while it ran. Needs a display (xvfb-run).
 //   node bench/page-transport-bench.mjs [--sizes 4096,8192] [--runs 3]
 import { loadCoreClient } from '../tests/e2e/harness/core-client.mjs';
 import { startEditor } from '../tests/e2e/engine-program.mjs';
