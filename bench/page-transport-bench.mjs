@@ -105,12 +105,22 @@ const post = async (route, body) => {
   if (!response.ok) throw new Error(route + ': ' + response.status);
   return response;
 };
-const tokens = [];
-out.fileUp = await timed(async () => tokens.push(await (await post('/put', bytes)).text()));
-out.fileDown = await timed(async () => {
-  const got = new Uint8Array(await (await post('/take/' + tokens.pop())).arrayBuffer());
-  if (got.length !== bytes.length) throw new Error('short transfer');
-});
+// Each put is taken at once: the program holds only a few transfers.
+{
+  const ups = [];
+  const downs = [];
+  for (let run = 0; run < runs; run++) {
+    let start = performance.now();
+    const token = await (await post('/put', bytes)).text();
+    ups.push(performance.now() - start);
+    start = performance.now();
+    const got = new Uint8Array(await (await post('/take/' + token)).arrayBuffer());
+    downs.push(performance.now() - start);
+    if (got.length !== bytes.length) throw new Error('short transfer');
+  }
+  out.fileUp = median(ups);
+  out.fileDown = median(downs);
+}
 
 if (compositor.readPixelsAsync) {
   const reads = [];
