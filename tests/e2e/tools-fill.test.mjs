@@ -5,7 +5,7 @@
 // notice; and fills that meet other edits while they are under way.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { useEditor } from './editor-program.mjs';
+import { POINTER_PRELUDE, useEditor } from './editor-program.mjs';
 import { loadCoreClient } from './harness/core-client.mjs';
 
 const editor = useEditor();
@@ -222,8 +222,8 @@ test('random images, modes, tolerances and selections, and one large image, give
   assert.ok(large.every((r) => !r.unchanged), 'the large fills paint');
 });
 
-test('fills queue in click order, and one whose layer changes meanwhile is worked out on the new pixels', async () => {
-  const r = await page(`${PRELUDE}
+test('fills queue in click order; one whose layer changes meanwhile is worked out on the new pixels, one asked for during a stroke lands after it', async () => {
+  const r = await page(`${PRELUDE}${POINTER_PRELUDE}
     const { w, h, bytes } = picture(['AAAB', 'AABB', 'ABBB']);
     app.newDocument(w, h, { background: 'transparent' });
     const layer = app.activeLayer();
@@ -258,6 +258,26 @@ test('fills queue in click order, and one whose layer changes meanwhile is worke
     await call('history', { action: 'undo' });
     const undone = differing(compositor.readPixels(layer.target), other);
 
+    // A fill asked for while a stroke is being dragged on the layer lands
+    // after the stroke, on its pixels.
+    compositor.writePixels(layer.target, bytes);
+    app.history.clear();
+    app.state.size = 2;
+    hooks.selectTool('brush');
+    app.setColor({ r: 0, g: 0, b: 0, a: 1 });
+    firePointer(overlay, 'pointerdown', 0.5, 2.5);
+    firePointer(overlay, 'pointermove', 3.5, 2.5);
+    app.setColor({ r: 1, g: 1, b: 0, a: 1 });
+    const duringStroke = tool.onDown({ x: 0.5, y: 0.5 });
+    await new Promise((resolve) => setTimeout(resolve, 80));
+    const heldBack = differing(compositor.readPixels(layer.target), bytes).n === 0;
+    firePointer(window, 'pointerup', 3.5, 2.5);
+    const stroked = compositor.readPixels(layer.target);
+    await duringStroke;
+    const afterStroke = differing(compositor.readPixels(layer.target), core.bucketFilled(stroked, w, h, 0, 0, [255, 255, 0, 255], 0, false, null));
+    const strokeLabels = app.history.timeline().entries;
+    hooks.selectTool('fill');
+
     // The document is replaced while a fill is under way: the fill is dropped.
     const dropped = tool.onDown({ x: 0.5, y: 0.5 });
     await new Promise((resolve) => setTimeout(resolve, 0));
@@ -266,11 +286,14 @@ test('fills queue in click order, and one whose layer changes meanwhile is worke
     const fresh = compositor.readPixels(app.activeLayer().target).every((v) => v === 0);
     const entries = app.history.timeline().entries.length;
     app.newDocument(1024, 704);
-    return { queued, labels, retried, undone, fresh, entries };
+    return { queued, labels, retried, undone, heldBack, afterStroke, strokeLabels, fresh, entries };
   `);
   assert.equal(r.queued.n, 0, `queued fills: ${JSON.stringify(r.queued)}`);
   assert.deepEqual(r.labels, ['Fill', 'Fill']);
   assert.equal(r.retried.n, 0, `fill over changed pixels: ${JSON.stringify(r.retried)}`);
   assert.equal(r.undone.n, 0, 'undo gives back the pixels the fill found');
+  assert.equal(r.heldBack, true, 'nothing lands while the stroke is dragged');
+  assert.equal(r.afterStroke.n, 0, `fill after the stroke: ${JSON.stringify(r.afterStroke)}`);
+  assert.deepEqual(r.strokeLabels, ['Brush stroke', 'Fill']);
   assert.deepEqual([r.fresh, r.entries], [true, 0]);
 });

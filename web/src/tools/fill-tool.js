@@ -12,7 +12,7 @@ export const colourBytes = (c) => [c.r, c.g, c.b, c.a].map((v) => Math.round(v *
 // A fill whose layer was changed by another edit while it was under way is
 // worked out again on the new pixels; after this many tries it lands as it is.
 const ATTEMPTS = 4;
-const LIVE_EDIT_POLL_MS = 30;
+const PRESS_POLL_MS = 30;
 
 const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -58,6 +58,12 @@ export class FillTool {
     return run;
   }
 
+  // A stroke or a move is being dragged on the layer: it ends before the
+  // fill reads the pixels, or its commit would drop the fill.
+  #pressEditing(layer) {
+    return this.app.toolManager.pointerDown && layer.previewLive;
+  }
+
   // The layer is still in the document the click was made on, at its size.
   #current(job) {
     const { app } = this;
@@ -72,8 +78,7 @@ export class FillTool {
     const { layer } = job;
     this.passes ??= new FillPasses(compositor);
     for (let attempt = 1; ; attempt++) {
-      // A stroke or move in progress on the layer ends before the fill reads it.
-      while (this.#current(job) && layer.previewLive) await delay(LIVE_EDIT_POLL_MS);
+      while (this.#current(job) && this.#pressEditing(layer)) await delay(PRESS_POLL_MS);
       if (!this.#current(job)) return;
       const target = layer.target;
       const generation = compositor.writes.generation(target.texture);
@@ -90,7 +95,7 @@ export class FillTool {
           return null;
         });
         if (!this.#current(job)) return;
-        const live = layer.previewLive;
+        const live = this.#pressEditing(layer);
         const unchanged = !live && layer.target === target && compositor.writes.generation(target.texture) === generation;
         if (!unchanged && (live || attempt < ATTEMPTS)) continue;
         // Recorded once the region is known and before the layer changes.
