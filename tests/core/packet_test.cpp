@@ -169,6 +169,15 @@ std::vector<PacketCase> cases() {
         {"texture over the limit", packet("mask_texture", {32'768, 2'049, 0, 0, 1, 1}, {zeros(0)}),
          "Image exceeds native core limit (64 megapixels)"},
         {"mask one byte short", packet("alpha_bytes", {3, 2}, {zeros(5)}), "Mask length does not match dimensions"},
+        {"bit mask of 33 x 2 in padded words", packet("connected_bits", {33, 2, 32, 1}, {zeros(16)}), "", 16},
+        {"bit mask without its row padding", packet("connected_bits", {33, 2, 0, 0}, {zeros(10)}),
+         "Mask length does not match dimensions"},
+        {"bit mask over the limit", packet("connected_bits", {8'193, 8'192, 0, 0}, {zeros(0)}),
+         "Image exceeds native core limit (64 megapixels)"},
+        {"bit mask seed y equal to the height", packet("connected_bits", {2, 2, 0, 2}, {zeros(8)}),
+         "Argument 3 out of range"},
+        {"connected_bits with a second buffer", packet("connected_bits", {1, 1, 0, 0}, {zeros(4), {}}),
+         "Wrong argument or buffer count"},
 
         // Point buffers.
         {"point buffer of 24 bytes", packet("polygon_mask", {0, 0, 1, 1}, {zeros(24)}), "Invalid point buffer"},

@@ -36,6 +36,11 @@ TEST(CoreInWebView, ClientAndEndpointWorkTogether) {
     EXPECT_EQ(r["webpHeader"].get<std::string>().substr(0, 4), "RIFF");
     EXPECT_EQ(r["webpHeader"].get<std::string>().substr(8, 8), "WEBPVP8L");
     EXPECT_EQ(r["maskTexture"], 255);
+    EXPECT_EQ(r["maskTextureLikeCore"], nlohmann::json::parse("[true, true, true, true, true, true, true, true]"));
+    EXPECT_EQ(r["asyncEveryByteSurvives"], true);
+    EXPECT_EQ(r["asyncRefusal"]["isError"], true);
+    EXPECT_EQ(r["asyncRefusal"]["message"], "The native core failed (400): Wrong argument or buffer count");
+    EXPECT_EQ(r["connectedBits"], nlohmann::json::parse("[0,0,0,0, 1,0,0,0, 0,0,0,0, 1,0,0,0]"));
     // Which transport the client uses here; both give the same bytes.
     std::cout << "binary responses on synchronous requests: " << r["binaryResponsesAllowed"] << "\n";
 }

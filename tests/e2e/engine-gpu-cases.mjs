@@ -244,6 +244,48 @@ export const cases = {
     return report({ zeros, named, clamped: all instanceof Uint8ClampedArray });
   `,
 
+  asyncReadBack: `
+    const same = (label, got, want) => {
+      checked++;
+      const equal = got.constructor === want.constructor && got.length === want.length && got.every((v, i) => v === want[i]);
+      if (!equal && mismatches.length < 12) {
+        const i = got.findIndex((v, k) => v !== want[k]);
+        mismatches.push({ label, length: [got.length, want.length], firstDifference: i, got: got[i], want: want[i] });
+      }
+    };
+    // An odd size read in one band, whole and in rectangles.
+    const c = newCompositor(37, 23);
+    const t = c.makeTarget(37, 23);
+    c.writePixels(t, randomPixels(37 * 23, 11));
+    same('whole 37 x 23', await c.readPixelsAsync(t), c.readPixels(t));
+    for (const [x, y, w, h] of [[3, 2, 11, 7], [0, 0, 37, 1], [36, 22, 1, 1], [0, 20, 5, 3], [-1, 0, 2, 2], [30, 0, 8, 1], [0, 0, 0, 4]]) {
+      same('region ' + [x, y, w, h], await c.readRegionStraightAsync(t, x, y, w, h), c.readRegionStraight(t, x, y, w, h));
+    }
+    // An odd size read in three bands: passes draw into the target while
+    // it is read, and the read still answers the pixels of the call, while
+    // those passes land as drawn.
+    const W = 4093, H = 2051;
+    const big = newCompositor(W, H);
+    const target = big.makeTarget(W, H);
+    big.writePixels(target, randomPixels(W * H, 12));
+    const want = big.readPixels(target);
+    const pending = big.readPixelsAsync(target);
+    const other = big.makeTarget(W, H);
+    big.writePixels(other, randomPixels(W * H, 13));
+    const otherWant = big.readPixels(other);
+    const pendingOther = big.readPixelsAsync(other);
+    // While they go on (usually past their first bands): a clear and a drawn pass.
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    big.clearTarget(target, 1, 1, 1, 1);
+    const third = randomPixels(W * H, 14);
+    big.writePixels(other, third);
+    same('three bands, cleared during the read', await pending, want);
+    same('a second read at the same time, drawn over during it', await pendingOther, otherWant);
+    same('the clear landed', big.readPixels(target), new Uint8Array(W * H * 4).fill(255));
+    same('the drawn pass landed', big.readPixels(other), big.readPixels((() => { const t = big.makeTarget(W, H); big.writePixels(t, third); return t; })()));
+    return report({ bands: Math.ceil(H / Math.floor((16 << 20) / (W * 4))) });
+  `,
+
   dabs: `
     const w = 200, h = 120;
     const c = newCompositor(w, h);

@@ -52,6 +52,11 @@ test('readRegionStraight un-premultiplies with ties to even, top row first, zero
   assert.equal(r.clamped, true);
 });
 
+test('the asynchronous read-backs give readPixels and readRegionStraight bytes, also when the target changes meanwhile', async () => {
+  const r = await check('asyncReadBack');
+  assert.equal(r.bands, 3, 'the large read goes in bands');
+});
+
 test('dab and capsule coverage follow the brush profile', async () => {
   const r = await check('dabs');
   assert.deepEqual(r.rim, { opaqueAt8: 255, clearAt13: 0 });

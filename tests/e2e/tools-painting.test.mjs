@@ -79,6 +79,8 @@ test('line, curve, rect, ellipse and fill paint the layer, one entry each, and u
       const before = layerBytes();
       const entries = app.history.timeline().entries.length;
       gestures[i]();
+      // The fill lands once the GPU and the core have answered.
+      await app.toolManager.settled();
       const after = layerBytes();
       const timeline = app.history.timeline();
       const seen = cases[i][4].map(([x, y]) => pixelAt(app.activeLayer(), x, y));
@@ -264,6 +266,7 @@ test('every painting tool inside a rect, lasso or wand selection leaves the outs
         hooks.selectTool(tool);
         const before = layerBytes();
         gesture();
+        await app.toolManager.settled();
         const after = layerBytes();
         let outsideChanged = 0;
         let insideChanged = 0;

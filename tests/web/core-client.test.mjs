@@ -59,6 +59,59 @@ for (const [name, options] of [['binary responses', { binaryResponses: true }], 
   });
 }
 
+describe('callCoreAsync', () => {
+  let core;
+  let client;
+  beforeEach(async () => {
+    ({ core, client } = await loadClient({ binaryResponses: false }, 'async'));
+    core.requests.length = 0;
+    core.respond = defaultResponse;
+  });
+
+  test('posts the same packet with fetch, without a content type that would need a preflight', async () => {
+    const pixels = Uint8Array.from([1, 2, 3, 4]);
+    core.respond = () => ({ status: 200, body: Uint8Array.of(1) });
+    const pending = client.callCoreAsync('blank_rgba', [1, 1], [pixels]);
+    assert.ok(pending instanceof Promise);
+    await pending;
+    const [request] = core.requests;
+    assert.deepEqual({ method: request.method, url: request.url, async: request.async, headers: request.headers },
+      { method: 'POST', url: 'oxa-core://localhost/call', async: true, headers: undefined });
+    assert.deepEqual(request.body, client.corePacket('blank_rgba', [1, 1], [pixels]));
+  });
+
+  test('every byte value of an answer survives, as bytes rather than text', async () => {
+    core.respond = () => ({ status: 200, body: everyByte });
+    const answer = await client.callCoreAsync('paper_texture');
+    assert.ok(answer instanceof Uint8Array);
+    assert.deepEqual(answer, everyByte);
+  });
+
+  test('a refused packet rejects with the status and the core text', async () => {
+    core.respond = () => ({ status: 400, body: text('Mask length does not match dimensions') });
+    await assert.rejects(client.connectedBitsAsync(new Uint8Array(3), 1, 1, 0, 0), {
+      name: 'Error',
+      message: 'The native core failed (400): Mask length does not match dimensions',
+    });
+  });
+
+  test('encodeWebpAsync sends the pixels and answers the file bytes', async () => {
+    const pixels = new Uint8Array(2 * 3 * 4).fill(7);
+    core.respond = () => ({ status: 200, body: text('RIFF') });
+    assert.deepEqual(await client.encodeWebpAsync(pixels, 2, 3), text('RIFF'));
+    const { packet } = core.requests[0];
+    assert.deepEqual({ op: packet.op, args: packet.args, buffers: packet.buffers }, { op: 'encode_webp', args: [2, 3], buffers: [pixels] });
+  });
+
+  test('connectedBitsAsync sends the size, the seed and the bits; rows are padded to words', async () => {
+    const bits = new Uint8Array(client.bitMaskRowBytes(33) * 2);
+    core.respond = () => ({ status: 200, body: bits });
+    assert.deepEqual(await client.connectedBitsAsync(bits, 33, 2, 32, 1), bits);
+    assert.deepEqual({ op: core.requests[0].packet.op, args: core.requests[0].packet.args }, { op: 'connected_bits', args: [33, 2, 32, 1] });
+    assert.deepEqual([1, 32, 33, 64, 65].map(client.bitMaskRowBytes), [4, 4, 8, 8, 12]);
+  });
+});
+
 describe('core packets and wrappers', () => {
   let core;
   let client;
@@ -107,7 +160,6 @@ describe('core packets and wrappers', () => {
       [() => client.maskTexture(10, 8, other), 'mask_texture', [10, 8, 0, 0, 8, 8], [new Uint8Array(0)]],
       [() => client.intersectMasks(selection, other, 3, 0, 2, 1), 'intersect_masks',
         [3, 0, 2, 1, 3, -2, 2, 2, 0, 0, 8, 8], [mask, new Uint8Array(0)]],
-      [() => client.alphaBytes(selection), 'alpha_bytes', [2, 2], [mask]],
       [() => client.polygonMask([{ x: 1, y: 2 }, { x: 3.5, y: -4 }], 5, 6, 7, 8), 'polygon_mask', [5, 6, 7, 8],
         [new Uint8Array(new Float64Array([1, 2, 3.5, -4]).buffer)]],
       [() => client.catmullRom([{ x: 1, y: 2 }]), 'catmull_rom', [16], [new Uint8Array(new Float64Array([1, 2]).buffer)]],
@@ -131,30 +183,56 @@ describe('core packets and wrappers', () => {
     core.respond = () => ({ status: 200, body: new Uint8Array(0) });
     assert.equal(client.intersectMasks({ x: 0, y: 0, w: 1, h: 1, mask: null }, { x: 0, y: 0, w: 1, h: 1, mask: null }, 0, 0, 1, 1), null);
 
-    core.respond = () => ({ status: 200, body: Uint8Array.of(0, 0, 0, 255) });
-    const erase = client.alphaBytes({ x: 0, y: 0, w: 1, h: 1, mask: null });
+    // The erase texture is made in the page: the selection's own rectangle,
+    // bottom row first, whatever its offset.
+    const requests = core.requests.length;
+    const erase = client.alphaBytes({ x: 40, y: -3, w: 2, h: 2, mask: Uint8Array.of(1, 0, 0, 3) });
     assert.ok(erase instanceof Uint8ClampedArray);
-    assert.deepEqual([...erase], [0, 0, 0, 255]);
+    assert.deepEqual([...erase], [0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 0]);
+    assert.deepEqual([...client.alphaBytes({ x: 0, y: 0, w: 1, h: 1, mask: null })], [0, 0, 0, 255]);
+    assert.equal(core.requests.length, requests, 'no core call');
 
     const curve = new Float64Array([0, 0, 5, -0.625, 10, 0]);
     core.respond = () => ({ status: 200, body: new Uint8Array(curve.buffer) });
     assert.deepEqual(client.catmullRom([{ x: 0, y: 0 }, { x: 10, y: 0 }], 2), [{ x: 0, y: 0 }, { x: 5, y: -0.625 }, { x: 10, y: 0 }]);
   });
 
-  test('selectionMaskTexture wraps the mask texture for the GPU', () => {
-    const bytes = Uint8Array.from({ length: 3 * 2 * 4 }, (_, i) => i);
-    core.respond = () => ({ status: 200, body: bytes });
-    const texture = client.selectionMaskTexture({ width: 3, height: 2 }, { x: 0, y: 0, w: 1, h: 1, mask: null });
-    assert.deepEqual(sent().args, [3, 2, 0, 0, 1, 1]);
-    assert.deepEqual(texture.image.data, bytes);
-    assert.equal(texture.image.width, 3);
-    assert.equal(texture.image.height, 2);
-    assert.equal(texture.format, RGBAFormat);
-    assert.equal(texture.type, UnsignedByteType);
-    assert.equal(texture.minFilter, NearestFilter);
-    assert.equal(texture.magFilter, NearestFilter);
-    assert.equal(texture.flipY, false);
-    assert.ok(texture.version > 0, 'marked for upload');
+  test('selectionMaskTexture builds the mask texture in the page, as mask_texture defines it', () => {
+    // mask_texture step by step: alpha 255 at each selected pixel that
+    // lies on the texture, bottom row first.
+    const literal = (texW, texH, { x, y, w, h, mask }) => {
+      const out = new Uint8Array(texW * texH * 4);
+      for (let r = 0; r < h; r++) {
+        for (let c = 0; c < w; c++) {
+          const X = x + c;
+          const Y = y + r;
+          if (X < 0 || Y < 0 || X >= texW || Y >= texH) continue;
+          if (!mask || mask[r * w + c] !== 0) out[((texH - 1 - Y) * texW + X) * 4 + 3] = 255;
+        }
+      }
+      return out;
+    };
+    const cases = [
+      [3, 2, { x: 1, y: 0, w: 1, h: 1, mask: null }],
+      [7, 5, { x: -2, y: -1, w: 4, h: 3, mask: null }],
+      [7, 5, { x: 5, y: 3, w: 4, h: 4, mask: Uint8Array.of(1, 0, 2, 255, 0, 1, 1, 0, 7, 0, 0, 1, 1, 1, 1, 1) }],
+      [6, 4, { x: 0, y: 0, w: 6, h: 4, mask: Uint8Array.from({ length: 24 }, (_, i) => (i * 7) % 3) }],
+      [5, 5, { x: 9, y: 1, w: 2, h: 2, mask: null }],
+      [5, 5, { x: 1, y: -8, w: 2, h: 2, mask: Uint8Array.of(1, 1, 1, 1) }],
+    ];
+    for (const [texW, texH, selection] of cases) {
+      const texture = client.selectionMaskTexture({ width: texW, height: texH }, selection);
+      assert.deepEqual(texture.image.data, literal(texW, texH, selection), JSON.stringify({ texW, texH, ...selection }));
+      assert.deepEqual([texture.image.width, texture.image.height], [texW, texH]);
+      assert.equal(texture.format, RGBAFormat);
+      assert.equal(texture.type, UnsignedByteType);
+      assert.equal(texture.minFilter, NearestFilter);
+      assert.equal(texture.magFilter, NearestFilter);
+      assert.equal(texture.flipY, false);
+      assert.ok(texture.version > 0, 'marked for upload');
+    }
+    assert.equal(core.requests.length, 0, 'no core call');
+    assert.throws(() => client.selectionMaskTexture({ width: 2, height: 2 }, { x: 0, y: 0, w: 2, h: 2, mask: new Uint8Array(3) }), RangeError);
   });
 
   test('bucketFill writes the answer over the pixels, and leaves them on an error', () => {

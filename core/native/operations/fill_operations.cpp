@@ -1,5 +1,6 @@
-// bucket_fill
+// bucket_fill, connected_bits
 #include "core/lib/bucket_fill.hpp"
+#include "core/lib/connected_bits.hpp"
 #include "core/lib/output_buffer.hpp"
 #include "core/native/buffer_readers.hpp"
 #include "core/native/operation.hpp"
@@ -8,13 +9,25 @@
 namespace core {
 namespace {
 
-Checked<Bytes> bucket_fill(const OperationCall& call) {
-    using namespace wire;
-    const Args args = call.args;
+using namespace wire;
+
+struct SeededImage {
+    std::int32_t width, height, x, y;
+};
+
+// Arguments 0 to 3 of both fills: the image's size and a seed inside it.
+Checked<SeededImage> seeded_image_args(Args args) {
     CORE_TRY(width, dimension_arg(args, 0));
     CORE_TRY(height, dimension_arg(args, 1));
     CORE_TRY(x, ranged_arg(args, 2, 0, width - 1));
     CORE_TRY(y, ranged_arg(args, 3, 0, height - 1));
+    return SeededImage{width, height, x, y};
+}
+
+Checked<Bytes> bucket_fill(const OperationCall& call) {
+    const Args args = call.args;
+    CORE_TRY(image, seeded_image_args(args));
+    const auto [width, height, x, y] = image;
     CORE_TRY(colour, colour_args(args));
     CORE_TRY(tolerance, tolerance_arg(args, 8));
     CORE_TRY(global, ranged_arg(args, 9, 0, 1));
@@ -48,8 +61,24 @@ Checked<Bytes> bucket_fill(const OperationCall& call) {
     return out;
 }
 
+// The region of a bit mask (the pixels a fill accepts, tested on the GPU)
+// that is 4-connected to the seed, as a bit mask of the same layout.
+Checked<Bytes> connected_bits_operation(const OperationCall& call) {
+    CORE_TRY(image, seeded_image_args(call.args));
+    const auto [width, height, x, y] = image;
+    // The 64-megapixel limit, as for every other image.
+    if (auto limit = output_len(width, height, 1); !limit) return std::move(limit).refusal();
+    const std::size_t length = bit_row_bytes(width) * static_cast<std::size_t>(height);
+    const Buffer mask = call.buffers[0];
+    if (mask.size() != length) return Refusal{std::string(texts::mask_length_mismatch)};
+    Bytes out = zeroed_output(length);
+    connected_bits(mask, out, width, height, x, y);
+    return out;
+}
+
 constexpr Operation operations[] = {
     {"bucket_fill", 15, 2, bucket_fill},
+    {"connected_bits", 4, 1, connected_bits_operation},
 };
 
 }  // namespace

@@ -26,6 +26,7 @@ std::vector<NamedPacket> valid_packets() {
         {"catmull_rom", packet("catmull_rom", {4}, {triangle})},
         {"bucket_fill", packet("bucket_fill", {3, 2, 0, 1, 200, 100, 50, 255, 12.5, 0, 1, 0, 0, 3, 2},
                                {pixels_3x2, mask_3x2})},
+        {"connected_bits", packet("connected_bits", {33, 2, 1, 0}, {{0xff, 0x0f, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0}})},
         {"bucket_fill_global", packet("bucket_fill", {3, 2, 1, 0, 1, 2, 3, 4, 0, 1, 0, 0, 0, 0, 0}, {pixels_3x2, {}})},
     };
 }

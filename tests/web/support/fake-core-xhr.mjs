@@ -1,5 +1,5 @@
-// A stand-in for the web view's synchronous XMLHttpRequest to the native
-// core, for node:test. Install it before importing web/src/core/client.js
+// A stand-in for the web view's synchronous XMLHttpRequest (and fetch) to
+// the native core, for node:test. Install it before importing web/src/core/client.js
 // (which asks the core for the paper size while it is evaluated):
 //
 //   const core = installFakeCore();            // answers like a web view
@@ -79,6 +79,19 @@ export function installFakeCore({ binaryResponses = true } = {}) {
     }
   }
 
+  // fetch() as the asynchronous client uses it; the answer comes in a later
+  // task, as over the real scheme.
+  async function fakeFetch(url, init = {}) {
+    const body = init.body;
+    if (!(body instanceof Uint8Array)) throw new Error('The fake takes a byte array body only.');
+    const packet = decodePacket(body);
+    core.requests.push({ method: init.method, url, async: true, headers: init.headers, body, packet });
+    const { status, body: answer } = core.respond(packet);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    return { status, ok: status >= 200 && status < 300, arrayBuffer: async () => answer.slice().buffer };
+  }
+
   globalThis.XMLHttpRequest = FakeXMLHttpRequest;
+  globalThis.fetch = fakeFetch;
   return core;
 }

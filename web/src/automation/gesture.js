@@ -28,9 +28,10 @@ function syntheticEvent(point, rect, width, height, shift) {
 }
 
 // One press through the points: press at the first, moves through the
-// rest, release at the last. The tool stays selected. Answers what the
-// tool's press answered: a promise for a tool that finishes its work later
-// (the wand), which the caller awaits.
+// rest, release at the last, delivered at once as a pointer would. The
+// tool stays selected. Answers a promise that settles when the edits the
+// tool went on with (the wand's selection, a fill) have ended, rejecting
+// with the error of one that failed.
 export function playGesture(app, hooks, id, points, { shift = false } = {}) {
   selectKnownTool(app, hooks, id);
   const manager = app.toolManager;
@@ -39,28 +40,33 @@ export function playGesture(app, hooks, id, points, { shift = false } = {}) {
   const rect = manager.glCanvas.getBoundingClientRect();
   const event = (p) => syntheticEvent(p, rect, width, height, shift);
   const first = points[0];
+  const pending = [];
+  const keep = (result) => {
+    if (result && typeof result.then === 'function') pending.push(manager.track(result));
+  };
   manager.pointerDown = true;
   manager.lastDoc = first;
-  let pressed;
   try {
     app.setStatusPos(first);
-    pressed = tool.onDown?.(first, event(first));
+    keep(tool.onDown?.(first, event(first)));
     let previous = first;
     for (const point of points.slice(1)) {
       app.setStatusPos(point);
-      tool.onMove?.(point, event(point), true, previous);
+      keep(tool.onMove?.(point, event(point), true, previous));
       manager.lastDoc = point;
       previous = point;
     }
     manager.pointerDown = false;
     const last = points[points.length - 1];
-    tool.onUp?.(last, event(last));
+    keep(tool.onUp?.(last, event(last)));
   } finally {
     manager.pointerDown = false;
     manager.clearOverlay();
-    app.requestRender();
+    // An edit still under way redraws when it lands; a redraw now would
+    // only hold the GPU up.
+    if (pending.length === 0) app.requestRender();
   }
-  return pressed;
+  return Promise.all(pending).then(() => app.requestRender());
 }
 
 export function samplePixel(app, x, y) {

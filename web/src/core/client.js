@@ -1,9 +1,11 @@
 // The page's client of the native pixel core.
 //
-// Every call is one synchronous POST of a core packet to the "oxa-core"
-// scheme: a little-endian u32 header length, the JSON header
-// {op, args, lengths}, then the buffers back to back. The answer is the
-// result bytes; any status but 200 throws an Error carrying the core's text.
+// Every call is one POST of a core packet to the "oxa-core" scheme: a
+// little-endian u32 header length, the JSON header {op, args, lengths},
+// then the buffers back to back. The answer is the result bytes; any status
+// but 200 throws an Error carrying the core's text. `callCore` waits
+// synchronously, for the small calls made in the middle of a handler;
+// `callCoreAsync` lets the page go on drawing while whole images travel.
 import { DataTexture, NearestFilter, RGBAFormat, UnsignedByteType } from 'three';
 
 const CORE_URL = 'oxa-core://localhost/call';
@@ -49,6 +51,8 @@ function bytesOfText(text) {
   return bytes;
 }
 
+const failure = (status, bytes) => new Error(`The native core failed (${status}): ${textDecoder.decode(bytes)}`);
+
 function post(packet) {
   const request = new XMLHttpRequest();
   request.open('POST', CORE_URL, false);
@@ -65,14 +69,22 @@ function post(packet) {
   if (!binary) request.overrideMimeType('text/plain; charset=x-user-defined');
   request.send(packet);
   const bytes = binary ? new Uint8Array(request.response ?? new ArrayBuffer(0)) : bytesOfText(request.responseText);
-  if (request.status !== 200) {
-    throw new Error(`The native core failed (${request.status}): ${textDecoder.decode(bytes)}`);
-  }
+  if (request.status !== 200) throw failure(request.status, bytes);
   return bytes;
 }
 
 export function callCore(op, args = [], buffers = []) {
   return post(corePacket(op, args, buffers));
+}
+
+// The same call without blocking: the answer arrives as an ArrayBuffer, so
+// no byte goes through text. No Content-Type is set, so the request needs
+// no preflight.
+export async function callCoreAsync(op, args = [], buffers = []) {
+  const response = await fetch(CORE_URL, { method: 'POST', body: corePacket(op, args, buffers) });
+  const bytes = new Uint8Array(await response.arrayBuffer());
+  if (response.status !== 200) throw failure(response.status, bytes);
+  return bytes;
 }
 
 function readPaperSize() {
@@ -92,6 +104,11 @@ export function encodeWebp(pixels, w, h) {
   return callCore('encode_webp', [w, h], [pixels]);
 }
 
+// The same without blocking the page, for callers that can wait.
+export function encodeWebpAsync(pixels, w, h) {
+  return callCoreAsync('encode_webp', [w, h], [pixels]);
+}
+
 // 1: all transparent, 2: all opaque white, 0: neither.
 export function blankRgba(pixels, w, h) {
   return callCore('blank_rgba', [w, h], [pixels])[0];
@@ -106,10 +123,37 @@ export function maskTexture(texW, texH, selection) {
   return callCore('mask_texture', [texW, texH, selection.x, selection.y, selection.w, selection.h], [selection.mask]);
 }
 
+const ALPHA_ONLY = new Uint32Array(Uint8Array.of(0, 0, 0, 255).buffer)[0];
+
+// The bytes mask_texture answers, made in the page: a whole-document
+// texture would otherwise come down from the core at every stroke in a
+// selection (256 MiB at 8192², about 7 s). Alpha 255 where the selection
+// is, placed at its offset; what lies outside the texture is cut.
+export function selectionMaskBytes(texW, texH, selection) {
+  const { x, y, w, h, mask } = selection;
+  if (mask && mask.length !== w * h) throw new RangeError('The selection mask does not match its rectangle.');
+  const bytes = new Uint8Array(texW * texH * 4);
+  const words = new Uint32Array(bytes.buffer);
+  const firstColumn = Math.max(0, -x);
+  const endColumn = Math.min(w, texW - x);
+  for (let r = Math.max(0, -y); r < Math.min(h, texH - y); r++) {
+    const rowStart = (texH - 1 - (y + r)) * texW + x;
+    if (!mask) {
+      words.fill(ALPHA_ONLY, rowStart + firstColumn, rowStart + endColumn);
+      continue;
+    }
+    const maskRow = r * w;
+    for (let c = firstColumn; c < endColumn; c++) {
+      if (mask[maskRow + c] !== 0) words[rowStart + c] = ALPHA_ONLY;
+    }
+  }
+  return bytes;
+}
+
 // The selection as a GPU texture the size of `target` ({width, height}).
 // The caller owns the texture and disposes of it.
 export function selectionMaskTexture(target, selection) {
-  const bytes = maskTexture(target.width, target.height, selection);
+  const bytes = selectionMaskBytes(target.width, target.height, selection);
   const texture = new DataTexture(bytes, target.width, target.height, RGBAFormat, UnsignedByteType);
   texture.minFilter = NearestFilter;
   texture.magFilter = NearestFilter;
@@ -127,9 +171,10 @@ export function intersectMasks(a, b, x, y, w, h) {
   return bytes.byteLength === 0 ? null : bytes;
 }
 
-// The selection's rectangle as RGBA, bottom row first, alpha 255 inside.
+// The selection's rectangle as RGBA, bottom row first, alpha 255 inside:
+// alpha_bytes's answer, made in the page like the mask texture.
 export function alphaBytes(selection) {
-  const bytes = callCore('alpha_bytes', [selection.w, selection.h], [selection.mask]);
+  const bytes = selectionMaskBytes(selection.w, selection.h, { ...selection, x: 0, y: 0 });
   return new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.byteLength);
 }
 
@@ -180,6 +225,18 @@ export function bucketFilled(pixels, w, h, x, y, colour, tolerance, globalFill, 
 // Fills `pixels` in place; on an error the pixels are left as they were.
 export function bucketFill(pixels, ...rest) {
   pixels.set(bucketFilled(pixels, ...rest));
+}
+
+// Packed bit masks, as connected_bits takes and answers them: 32 pixels a
+// little-endian 32-bit word (bit k of byte j is column 8j + k), each row
+// padded to whole words, rows bottom row first like raw pixels.
+export const bitMaskRowBytes = (width) => 4 * Math.ceil(width / 32);
+
+// The 4-connected region of set bits that holds the seed (x, y in document
+// rows, top row first), as a packed mask of the same size; all clear when
+// the seed's bit is clear.
+export function connectedBitsAsync(bits, w, h, x, y) {
+  return callCoreAsync('connected_bits', [w, h, x, y], [bits]);
 }
 
 // The selection cut to a W × H canvas: null when nothing is left, the same

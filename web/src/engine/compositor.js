@@ -27,6 +27,8 @@ import { blendFragment } from './shaders/blend.frag.js';
 import { regionBlendFragment } from './shaders/region-blend.frag.js';
 import { regionCheckerFragment } from './shaders/region-checker.frag.js';
 import { straightTopDown } from './straight-pixels.js';
+import { readTargetAsync } from './async-read-back.js';
+import { texelCopyFragment } from './shaders/texel-copy.frag.js';
 
 const clearColour = new Color();
 
@@ -96,6 +98,7 @@ export class Compositor {
       uOffsetPx: { value: new Vector2(0, 0) },
     });
     this.regionCheckerMat = passMaterial(regionCheckerFragment, { uDocShift: { value: new Vector2(0, 0) } });
+    this.texelCopyMat = passMaterial(texelCopyFragment, { uTex: { value: null }, uOffset: { value: new Vector2(0, 0) } });
     this.regionScratch = [];
 
     this.ping = [];
@@ -363,6 +366,48 @@ export class Compositor {
     const block = new Uint8Array(width * height * 4);
     this.renderer.readRenderTargetPixels(target, x, target.height - y - height, width, height, block);
     return straightTopDown(block, width, height);
+  }
+
+  /**
+   * readPixels without holding the page: a promise of the same bytes (raw
+   * premultiplied RGBA, bottom row first), of the target as it is at the
+   * call, also when passes draw into it before the answer arrives; frames
+   * go on being drawn meanwhile. Keep the target until the answer arrives.
+   */
+  readPixelsAsync(target) {
+    return this.#readAsync(target, 0, 0, target.width, target.height);
+  }
+
+  /** readRegionStraight without holding the page: a promise of the same bytes. */
+  async readRegionStraightAsync(target, x, y, w, h) {
+    const width = Math.max(0, w);
+    const height = Math.max(0, h);
+    if (width === 0 || height === 0) return new Uint8ClampedArray(0);
+    if (x < 0 || y < 0 || x + width > target.width || y + height > target.height) {
+      return new Uint8ClampedArray(width * height * 4);
+    }
+    const block = await this.#readAsync(target, x, target.height - y - height, width, height);
+    return straightTopDown(block, width, height);
+  }
+
+  #readAsync(target, x, y, w, h) {
+    return readTargetAsync(this.renderer, target, x, y, w, h, {
+      makeTarget: createRenderTarget,
+      guardNextWrite: (guarded, fn) => this.writes.guardNextWrite(guarded, fn),
+      // Runs in the middle of another pass's draw call: what that pass set
+      // up (its material on the quad, its bound target) is put back.
+      copyTexels: (source, destination, sx, sy) => {
+        const material = this.quad.material;
+        const bound = this.renderer.getRenderTarget();
+        const u = this.texelCopyMat.uniforms;
+        u.uTex.value = source.texture;
+        u.uOffset.value.set(sx, sy);
+        this.renderQuad(this.texelCopyMat, destination);
+        u.uTex.value = null;
+        this.quad.material = material;
+        this.renderer.setRenderTarget(bound);
+      },
+    });
   }
 
   /** True while a layer of this compositor shows or prepares an uncommitted edit. */

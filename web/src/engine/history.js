@@ -62,8 +62,10 @@ export class History {
 
   // --- recording ---------------------------------------------------------
 
-  push(layer, label = 'Edit') {
-    this.#record({ label, before: takeLayerSnapshot(this.compositor, layer) });
+  // pixels: the layer's raw bytes as they are now, when the caller has read
+  // them back already (asynchronously); otherwise they are read here.
+  push(layer, label = 'Edit', pixels = undefined) {
+    this.#record({ label, before: takeLayerSnapshot(this.compositor, layer, pixels) });
   }
 
   pushDocument(layers, label = 'Document change') {

@@ -1,10 +1,13 @@
 // Layer and document snapshots: the raw premultiplied pixels (bottom row
 // first) of layers, read once straight into the snapshot's own array.
 
-/** LayerSnapshot {layer, width, height, pixels} of the layer as it is now. */
-export function takeLayerSnapshot(compositor, layer) {
+/**
+ * LayerSnapshot {layer, width, height, pixels} of the layer as it is now;
+ * `pixels`, when given, are its raw bytes already read back.
+ */
+export function takeLayerSnapshot(compositor, layer, pixels = compositor.readPixels(layer.target)) {
   const { width, height } = layer.target;
-  return { layer, width, height, pixels: compositor.readPixels(layer.target) };
+  return { layer, width, height, pixels };
 }
 
 /**

@@ -11,16 +11,19 @@ export const WHOLE = Object.freeze({ whole: true });
 export class TargetWrites {
   #info = new WeakMap(); // target -> {generation, log: [{generation, rect}]}
   #targetOfTexture = new WeakMap();
+  #guards = new Map(); // target -> Set of functions to run before its next write
 
   /** Wraps the renderer's drawing calls so that each write is counted. */
   install(renderer) {
     const render = renderer.render.bind(renderer);
     const clear = renderer.clear.bind(renderer);
     renderer.render = (scene, camera) => {
+      this.#beforeWrite(renderer.getRenderTarget());
       this.noteBoundWrite(renderer.getRenderTarget());
       render(scene, camera);
     };
     renderer.clear = (...args) => {
+      this.#beforeWrite(renderer.getRenderTarget());
       this.noteBoundWrite(renderer.getRenderTarget());
       clear(...args);
     };
@@ -28,10 +31,39 @@ export class TargetWrites {
       const copy = renderer.copyTextureToTexture.bind(renderer);
       renderer.copyTextureToTexture = (src, dst, ...rest) => {
         const target = this.#targetOfTexture.get(dst);
-        if (target) this.noteWrite(target, null);
+        if (target) {
+          this.#beforeWrite(target);
+          this.noteWrite(target, null);
+        }
         return copy(src, dst, ...rest);
       };
     }
+  }
+
+  /**
+   * Runs fn once, just before the next write into the target is issued (so
+   * that fn can still copy what the target holds). Answers a function that
+   * takes the guard back if it has not run.
+   */
+  guardNextWrite(target, fn) {
+    let set = this.#guards.get(target);
+    if (!set) {
+      set = new Set();
+      this.#guards.set(target, set);
+    }
+    const guard = () => fn();
+    set.add(guard);
+    return () => {
+      set.delete(guard);
+      if (set.size === 0 && this.#guards.get(target) === set) this.#guards.delete(target);
+    };
+  }
+
+  #beforeWrite(target) {
+    const set = target && this.#guards.get(target);
+    if (!set) return;
+    this.#guards.delete(target);
+    for (const guard of set) guard();
   }
 
   /** A write into the bound target, limited by its viewport and scissor. */

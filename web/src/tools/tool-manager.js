@@ -22,7 +22,29 @@ export class ToolManager {
     this.lastDoc = { x: 0, y: 0 };
     this.glCanvas = glCanvas;
     this.win = win;
+    // Edits a tool goes on with after its handler has returned (the fill).
+    this.work = new Set();
     this.installListeners();
+  }
+
+  /**
+   * Keeps the promise a tool handler answered until it settles: settled()
+   * waits for it, and its error is reported as a handler's would be.
+   * Answers the value it was given.
+   */
+  track(result) {
+    if (result && typeof result.then === 'function') {
+      const work = Promise.resolve(result)
+        .catch((error) => console.error('A tool edit failed:', error))
+        .finally(() => this.work.delete(work));
+      this.work.add(work);
+    }
+    return result;
+  }
+
+  /** Resolves once every edit that tools went on with in the background has ended. */
+  async settled() {
+    while (this.work.size > 0) await Promise.all([...this.work]);
   }
 
   installListeners() {
@@ -48,8 +70,8 @@ export class ToolManager {
     const rect = this.glCanvas.getBoundingClientRect();
     const point = this.docCoords(e, rect);
     this.lastDoc = point;
-    const pressed = this.current.onDown?.(point, e, rect);
-    // A tool that finishes its work later (the wand) reports its failure.
+    const pressed = this.track(this.current.onDown?.(point, e, rect));
+    // A tool that finishes its work later (the wand, the fill) reports its failure.
     pressed?.catch?.((error) => this.app.toast?.(errorText(error)));
   }
 

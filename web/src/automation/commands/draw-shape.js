@@ -11,6 +11,6 @@ export function drawShapeCommand({ app, hooks }) {
     const width = requireNumber(args.width, 'width', 1);
     const height = requireNumber(args.height, 'height', 1);
     applyPaintArguments(app, hooks, args);
-    playGesture(app, hooks, shape, [{ x, y }, { x: x + width, y: y + height }]);
+    return playGesture(app, hooks, shape, [{ x, y }, { x: x + width, y: y + height }]);
   };
 }

@@ -8,6 +8,6 @@ export function drawStrokeCommand({ app, hooks }) {
     applyPaintArguments(app, hooks, args);
     const tool = requireOneOf(args.tool ?? 'brush', 'tool', ['brush', 'chalk', 'eraser']);
     const points = requirePoints(args.points, 'points', 1);
-    playGesture(app, hooks, tool, points);
+    return playGesture(app, hooks, tool, points);
   };
 }

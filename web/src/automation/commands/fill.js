@@ -6,6 +6,6 @@ import { pixelArgument } from '../argument-checks.js';
 export function fillCommand({ app, hooks }) {
   return (args) => {
     applyPaintArguments(app, hooks, args);
-    playGesture(app, hooks, 'fill', [pixelArgument(app, args)]);
+    return playGesture(app, hooks, 'fill', [pixelArgument(app, args)]);
   };
 }

@@ -9,6 +9,6 @@ export function moveCommand({ app, hooks }) {
     activateLayerArgument(app, args);
     const dx = requireNumber(args.dx, 'dx');
     const dy = requireNumber(args.dy, 'dy');
-    playGesture(app, hooks, 'move', [{ x: 0, y: 0 }, { x: dx, y: dy }]);
+    return playGesture(app, hooks, 'move', [{ x: 0, y: 0 }, { x: dx, y: dy }]);
   };
 }

@@ -4,10 +4,10 @@ import { playGesture, samplePixel } from '../gesture.js';
 import { pixelArgument } from '../argument-checks.js';
 
 export function pickColorCommand({ app, hooks }) {
-  return (args) => {
+  return async (args) => {
     const point = pixelArgument(app, args);
     const sampled = samplePixel(app, point.x, point.y);
-    playGesture(app, hooks, 'eyedropper', [point]);
+    await playGesture(app, hooks, 'eyedropper', [point]);
     const colour = app.color();
     return { sampled, picked: sampled.alpha > 0, color: { hex: colourHex(colour), alpha: colour.a } };
   };
