@@ -1,7 +1,12 @@
 #include "common/parallel_tasks.hpp"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -11,6 +16,21 @@
 namespace common {
 
 unsigned hardware_threads() noexcept { return std::max(1u, std::thread::hardware_concurrency()); }
+
+namespace {
+
+// Below the threads that draw the window and answer input: work spread
+// over every core must not starve them.
+constexpr int BACKGROUND_NICENESS = 10;
+
+void run_in_background() {
+    const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, thread);
+    if (errno == 0) (void)::setpriority(PRIO_PROCESS, thread, std::min(19, now + BACKGROUND_NICENESS));
+}
+
+}  // namespace
 
 void run_parallel(std::size_t count, const std::function<void(std::size_t)>& task, unsigned threads) {
     if (count == 0) return;
@@ -33,16 +53,21 @@ void run_parallel(std::size_t count, const std::function<void(std::size_t)>& tas
             }
         }
     };
+    // Every piece runs on a helper thread of its own lowered priority; the
+    // calling thread only waits, keeping its own priority.
     std::vector<std::thread> helpers;
-    helpers.reserve(wanted - 1);
-    for (std::size_t i = 1; i < wanted; ++i) {
+    helpers.reserve(wanted);
+    for (std::size_t i = 0; i < wanted; ++i) {
         try {
-            helpers.emplace_back(work);
+            helpers.emplace_back([&] {
+                run_in_background();
+                work();
+            });
         } catch (const std::system_error&) {
             break;
         }
     }
-    work();
+    if (helpers.empty()) work();
     for (auto& helper : helpers) helper.join();
     if (failure) std::rethrow_exception(failure);
 }

@@ -7,7 +7,9 @@
 #include "commands/command_catalog.hpp"
 #include "common/parallel_deflate.hpp"
 #include "files/file_dialog_requests.hpp"
+#include "common/base64.hpp"
 #include "files/flat_export.hpp"
+#include "files/project_write.hpp"
 #include "files/image_format.hpp"
 #include "files/image_io.hpp"
 #include "files/image_paths.hpp"
@@ -115,6 +117,17 @@ void export_flat(const Services& services, const shell::CommandCall& call, shell
                  reply);
 }
 
+void export_jpeg(const Services& services, const shell::CommandCall& call, shell::Reply reply) {
+    const std::string& path = text_arg(call, "path");
+    if (auto refusal = check_absolute_path(path)) return reply.reject(refusal->message);
+    auto planes = read_back_of(services, call);
+    if (const Refusal* refusal = refusal_of(planes)) return reply.reject(refusal->message);
+    ReadBack& taken = std::get<ReadBack>(planes);
+    answer_write(export_jpeg_planes(path, std::move(taken.pixels), taken.width, taken.height, jpeg_quality_of(call),
+                                    *services->image_files, services->temp_names),
+                 reply);
+}
+
 void encode_flat(const Services& services, const shell::CommandCall& call, shell::Reply reply) {
     const auto format = image_format_of("image." + text_arg(call, "format"));
     const std::string& background = text_arg(call, "background");
@@ -134,7 +147,8 @@ void encode_flat(const Services& services, const shell::CommandCall& call, shell
     reply.resolve(nlohmann::json{{"mime_type", mime_type}, {"transfer", token}});
 }
 
-// One zlib stream of the bytes, made on every core.
+// One zlib stream of the bytes, made on every core; with "keep" it can be
+// taken twice, by the page and by write_project_bytes.
 void deflate(const Services& services, const shell::CommandCall& call, shell::Reply reply) {
     auto bytes = services->transfers->take(text_arg(call, "transfer"));
     if (!bytes) return reply.reject(LOST_TRANSFER_TEXT);
@@ -145,7 +159,33 @@ void deflate(const Services& services, const shell::CommandCall& call, shell::Re
         return reply.reject("There is not enough memory to compress the layer.");
     }
     *bytes = {};
-    reply.resolve(nlohmann::json{{"transfer", services->transfers->put(std::move(stream))}});
+    const std::size_t length = stream.size();
+    const unsigned takes = call.args.at("keep").get<bool>() ? 2 : 1;
+    reply.resolve(nlohmann::json{{"bytes", length}, {"transfer", services->transfers->put(std::move(stream), takes)}});
+}
+
+// A project from the page's lead (Base64 in "header") and the layer
+// streams under the tokens in "layers", deflated with keep, so that the
+// page takes them too. The streams are taken first, whatever comes next,
+// so none is left behind.
+void write_project(const Services& services, const shell::CommandCall& call, shell::Reply reply) {
+    const nlohmann::json& layers = call.args.at("layers");
+    if (!layers.is_array()) return reply.reject("The layers must be a list of transfer tokens.");
+    std::vector<std::vector<std::uint8_t>> streams;
+    bool lost = false;
+    for (const nlohmann::json& token : layers) {
+        auto stream = token.is_string() ? services->transfers->take(token.get_ref<const std::string&>()) : std::nullopt;
+        if (!stream) lost = true;
+        else streams.push_back(std::move(*stream));
+    }
+    if (lost) return reply.reject(LOST_TRANSFER_TEXT);
+    const std::string& path = text_arg(call, "path");
+    if (auto refusal = check_absolute_path(path)) return reply.reject(refusal->message);
+    const std::string& header = text_arg(call, "header");
+    if (header.size() > MAX_ENCODED_IMAGE_CHARS) return reply.reject(PROJECT_TOO_LARGE_TEXT);
+    std::vector<std::uint8_t> lead;
+    if (auto fault = common::decode_base64(header, lead)) return reply.reject(*fault);
+    answer_write(write_project_parts(path, lead, streams, *services->image_files, services->temp_names), reply);
 }
 
 using Body = void (*)(const Services&, const shell::CommandCall&, shell::Reply);
@@ -181,11 +221,15 @@ std::vector<commands::CommandEntry> file_commands(FileCommandServices given) {
     auto export_args = read_back;
     export_args.push_back({"path", ArgType::String});
     entries.push_back(fast("export_image_file_bytes", export_args, body_of(services, export_flat)));
+    entries.push_back(fast("export_jpeg_file_bytes", export_args, body_of(services, export_jpeg)));
     auto encode_args = read_back;
     encode_args.push_back({"format", ArgType::String});
     encode_args.push_back({"background", ArgType::String});
     entries.push_back(fast("encode_image_bytes", encode_args, body_of(services, encode_flat)));
-    entries.push_back(fast("deflate_bytes", {{"transfer", ArgType::String}}, body_of(services, deflate)));
+    entries.push_back(fast("deflate_bytes", {{"transfer", ArgType::String}, {"keep", ArgType::Bool}}, body_of(services, deflate)));
+    entries.push_back(fast("write_project_bytes",
+                           {{"path", ArgType::String}, {"header", ArgType::String}, {"layers", ArgType::Any}},
+                           body_of(services, write_project)));
     return entries;
 }
 

@@ -53,4 +53,27 @@ Checked<Written> export_read_back(std::string_view path, ReadBack read_back, int
     return write_to_target(checked, std::get<std::vector<std::uint8_t>>(file), names);
 }
 
+Checked<Written> export_jpeg_planes(std::string_view path, std::vector<std::uint8_t> planes, std::uint32_t width,
+                                    std::uint32_t height, int jpeg_quality, const app::ImageFiles& image_files,
+                                    const common::TempNameSource& names) {
+    auto target = writable_target(path, image_files);
+    if (const Refusal* refusal = refusal_of(target)) return *refusal;
+    const WriteTarget& checked = std::get<WriteTarget>(target);
+    if (checked.format != "jpg") return Refusal{NOT_JPEG_TEXT};
+    if (width == 0 || height == 0 || planes.size() != codecs::jpeg_planes_bytes(width, height)) {
+        return Refusal{PIXELS_DO_NOT_MATCH_TEXT};
+    }
+    const std::size_t luma_bytes = std::size_t{codecs::jpeg_luma_width(width)} * height;
+    const std::span<const std::uint8_t> all(planes);
+    std::vector<std::uint8_t> file;
+    try {
+        file = codecs::encode_jpeg_planes({width, height, all.first(luma_bytes), all.subspan(luma_bytes)}, jpeg_quality);
+    } catch (const std::invalid_argument& error) {
+        return Refusal{error.what()};
+    } catch (const std::bad_alloc&) {
+        return Refusal{"There is not enough memory to encode the image."};
+    }
+    return write_to_target(checked, file, names);
+}
+
 }  // namespace files

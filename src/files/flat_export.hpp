@@ -16,6 +16,7 @@
 namespace files {
 
 inline constexpr const char* NOT_FLAT_FORMAT_TEXT = "Choose a PNG, JPEG or WebP image to export to.";
+inline constexpr const char* NOT_JPEG_TEXT = "Choose a JPEG image to export JPEG data to.";
 inline constexpr const char* PIXELS_DO_NOT_MATCH_TEXT = "The image data does not match the image's size.";
 
 struct ReadBack {
@@ -40,5 +41,12 @@ Checked<std::vector<std::uint8_t>> encode_read_back(std::string_view format, Rea
 Checked<Written> export_read_back(std::string_view path, ReadBack read_back, int jpeg_quality,
                                   const app::ImageFiles& image_files,
                                   const common::TempNameSource& names = common::random_temp_name);
+
+// The same for a JPEG path from the 4:2:0 planes of the flat image
+// (codecs::JpegPlanes, luma then chroma in one buffer); a refusal for a
+// path of another format or planes that do not match the size.
+Checked<Written> export_jpeg_planes(std::string_view path, std::vector<std::uint8_t> planes, std::uint32_t width,
+                                    std::uint32_t height, int jpeg_quality, const app::ImageFiles& image_files,
+                                    const common::TempNameSource& names = common::random_temp_name);
 
 }  // namespace files

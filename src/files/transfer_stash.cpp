@@ -48,10 +48,11 @@ std::string TransferStash::store(std::shared_ptr<Upload> upload) {
     return token;
 }
 
-std::string TransferStash::put(std::vector<std::uint8_t> bytes) {
+std::string TransferStash::put(std::vector<std::uint8_t> bytes, unsigned takes) {
     auto upload = std::make_shared<Upload>();
     upload->received = bytes.size();
     upload->bytes = std::move(bytes);
+    upload->takes = std::max(1u, takes);
     return store(std::move(upload));
 }
 
@@ -91,10 +92,10 @@ std::optional<std::vector<std::uint8_t>> TransferStash::take(std::string_view to
     drop_expired(std::chrono::steady_clock::now());
     const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.token == token; });
     if (found == entries_.end() || found->upload->received != found->upload->bytes.size()) return std::nullopt;
+    if (--found->upload->takes > 0) return found->upload->bytes;
+    // The last take; no part copy can still hold a complete entry.
     std::shared_ptr<Upload> upload = std::move(found->upload);
     entries_.erase(found);
-    // A part copy of this entry may still hold the buffer only if the entry
-    // were incomplete, which it is not.
     return std::move(upload->bytes);
 }
 

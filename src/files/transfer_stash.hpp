@@ -25,8 +25,10 @@ public:
     // that never fetches what it asked for cannot make the program grow.
     explicit TransferStash(std::size_t max_entries = 32, std::chrono::seconds max_age = std::chrono::seconds(120));
 
-    // A new token of 32 hexadecimal characters from the system's entropy source.
-    std::string put(std::vector<std::uint8_t> bytes);
+    // A new token of 32 hexadecimal characters from the system's entropy
+    // source; the bytes can be taken `takes` times (a command and the page
+    // may both need them), each but the last take getting a copy.
+    std::string put(std::vector<std::uint8_t> bytes, unsigned takes = 1);
 
     // A token for size bytes that arrive through put_part.
     std::string reserve(std::size_t size);
@@ -37,13 +39,14 @@ public:
     // given. Parts of one entry may arrive on several threads at once.
     PartOutcome put_part(std::string_view token, std::size_t offset, std::span<const std::uint8_t> bytes);
 
-    // The bytes, once, when all of them have arrived; nothing for an
-    // unknown, taken, expired or still incomplete token.
+    // The bytes, when all of them have arrived and takes are left; nothing
+    // for an unknown, used up, expired or still incomplete token.
     std::optional<std::vector<std::uint8_t>> take(std::string_view token);
 
 private:
     struct Upload {
         std::vector<std::uint8_t> bytes;
+        unsigned takes = 1;
         std::vector<std::pair<std::size_t, std::size_t>> parts;  // [start, end) claimed
         std::size_t received = 0;                                 // bytes copied in
     };

@@ -2,14 +2,18 @@
 // quality tables) and white behind transparency, read by libjpeg.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <stdexcept>
 #include <vector>
 
 #include <jpeglib.h>
 
+#include "codecs/flat_pixels.hpp"
 #include "codecs/jpeg_encoder.hpp"
 #include "decoders.hpp"
 
@@ -152,6 +156,74 @@ TEST(JpegEncoder, StripsJoinedByRestartMarkersDecodeAsOnePass) {
     EXPECT_EQ(decoded.width, width);
     EXPECT_EQ(decoded.height, height);
     EXPECT_TRUE(decoded.pixels == reference.pixels) << "the joined strips decode to other pixels than one pass";
+}
+
+}  // namespace
+
+namespace {
+
+// libjpeg's own arithmetic for 4:2:0 from RGB (jccolor.c, jcsample.c),
+// written out: the planes the page's GPU is to make.
+codecs::JpegPlanes planes_of(const Bytes& rgb_over_white, std::uint32_t width, std::uint32_t height, Bytes& luma, Bytes& chroma) {
+    const auto at = [&](std::uint32_t x, std::uint32_t y) {
+        const std::uint8_t* p = rgb_over_white.data() + (std::size_t{std::min(y, height - 1)} * width + std::min(x, width - 1)) * 3;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto y_of = [](std::array<int, 3> c) { return (19595 * c[0] + 38470 * c[1] + 7471 * c[2] + 32768) >> 16; };
+    const auto cb_of = [](std::array<int, 3> c) { return (-11059 * c[0] - 21709 * c[1] + 32768 * c[2] + (128 << 16) + 32767) >> 16; };
+    const auto cr_of = [](std::array<int, 3> c) { return (32768 * c[0] - 27439 * c[1] - 5329 * c[2] + (128 << 16) + 32767) >> 16; };
+    const std::uint32_t luma_width = codecs::jpeg_luma_width(width);
+    const std::uint32_t chroma_width = codecs::jpeg_chroma_width(width);
+    luma.clear();
+    chroma.clear();
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < luma_width; ++x) luma.push_back(static_cast<std::uint8_t>(y_of(at(x, y))));
+    }
+    for (std::uint32_t i = 0; i < (height + 1) / 2; ++i) {
+        for (std::uint32_t j = 0; j < chroma_width; ++j) {
+            const int bias = j % 2 ? 2 : 1;
+            int cb = bias;
+            int cr = bias;
+            for (const auto& [dx, dy] : {std::pair{0u, 0u}, {1u, 0u}, {0u, 1u}, {1u, 1u}}) {
+                cb += cb_of(at(2 * j + dx, 2 * i + dy));
+                cr += cr_of(at(2 * j + dx, 2 * i + dy));
+            }
+            chroma.push_back(static_cast<std::uint8_t>(cb >> 2));
+            chroma.push_back(static_cast<std::uint8_t>(cr >> 2));
+        }
+    }
+    return {width, height, luma, chroma};
+}
+
+TEST(JpegEncoder, PlanesMadeAsLibjpegMakesThemGiveTheSameFile) {
+    struct Size { std::uint32_t width, height; };
+    for (const Size size : {Size{1, 1}, Size{2, 3}, Size{16, 16}, Size{37, 23}, Size{33, 2}, Size{100, 1000}}) {
+        Bytes rgba(std::size_t{size.width} * size.height * 4);
+        for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 11);
+        // What encode_jpeg composes over white, for the reference planes.
+        Bytes rgb;
+        for (std::size_t i = 0; i < rgba.size(); i += 4) {
+            for (int c = 0; c < 3; ++c) rgb.push_back(codecs::over_white_channel(rgba[i + c], rgba[i + 3]));
+        }
+        Bytes luma;
+        Bytes chroma;
+        const auto planes = planes_of(rgb, size.width, size.height, luma, chroma);
+        EXPECT_EQ(luma.size() + chroma.size(), codecs::jpeg_planes_bytes(size.width, size.height));
+        const Bytes from_planes = codecs::encode_jpeg_planes(planes, 92);
+        EXPECT_TRUE(from_planes == codecs::encode_jpeg(rgba, size.width, size.height, 92)) << size.width << " × " << size.height;
+        EXPECT_EQ(codecs_test::decode_jpeg(from_planes).error, "");
+    }
+}
+
+TEST(JpegEncoder, PlanesOfTheWrongSizeAreRefused) {
+    // 2 × 2: luma rows of 8 samples, one chroma row of 8 pairs.
+    const Bytes luma(8 * 2);
+    const Bytes chroma(8 * 2);
+    EXPECT_NO_THROW(codecs::encode_jpeg_planes({2, 2, luma, chroma}, 92));
+    EXPECT_THROW(codecs::encode_jpeg_planes({2, 3, luma, chroma}, 92), std::invalid_argument);
+    EXPECT_THROW(codecs::encode_jpeg_planes({9, 2, luma, chroma}, 92), std::invalid_argument);
+    EXPECT_THROW(codecs::encode_jpeg_planes({0, 0, {}, {}}, 92), std::invalid_argument);
+    EXPECT_THROW(codecs::encode_jpeg_planes({2, 2, luma, chroma}, 101), std::invalid_argument);
 }
 
 }  // namespace

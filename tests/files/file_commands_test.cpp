@@ -17,6 +17,7 @@
 #include "decoders.hpp"
 #include "files/file_commands.hpp"
 #include "files/flat_export.hpp"
+#include "files/project_write.hpp"
 #include "files/file_transfer_scheme.hpp"
 #include "files/image_checks.hpp"
 #include "files/image_format.hpp"
@@ -497,14 +498,69 @@ TEST_F(FileCommands, EncodeAnswersTheFileUnderAToken) {
 TEST_F(FileCommands, DeflateAnswersOneZlibStream) {
     std::vector<std::uint8_t> layer(3 << 20);
     for (std::size_t i = 0; i < layer.size(); ++i) layer[i] = static_cast<std::uint8_t>(i / 4096 + (i % 7));
-    const Answer answer = call("deflate_bytes", {{"transfer", transfers->put(layer)}});
+    const Answer answer = call("deflate_bytes", {{"transfer", transfers->put(layer)}, {"keep", false}});
     ASSERT_EQ(answer.kind, Answer::Kind::Json) << answer.text;
     const auto stream = transfers->take(testing_support::json_of(answer)["transfer"].get<std::string>());
     ASSERT_TRUE(stream.has_value());
+    EXPECT_EQ(testing_support::json_of(answer)["bytes"], stream->size());
     std::vector<std::uint8_t> inflated(layer.size());
     uLongf size = static_cast<uLongf>(inflated.size());
     ASSERT_EQ(uncompress(inflated.data(), &size, stream->data(), static_cast<uLong>(stream->size())), Z_OK);
     EXPECT_EQ(size, layer.size());
     EXPECT_TRUE(inflated == layer);
-    EXPECT_EQ(outcome("deflate_bytes", {{"transfer", std::string(32, '0')}}), files::LOST_TRANSFER_TEXT);
+    EXPECT_EQ(outcome("deflate_bytes", {{"transfer", std::string(32, '0')}, {"keep", false}}), files::LOST_TRANSFER_TEXT);
+}
+
+TEST_F(FileCommands, AProjectIsWrittenFromKeptStreamsThatThePageTakesToo) {
+    image_files->insert((root / "picture.oxap").string());
+    image_files->insert((root / "picture.png").string());
+    const std::string header = R"({"width":1,"height":1,"activeIndex":0,"layers":[]})";
+    const std::string lead_text = std::string("OXAP0001", 8) + static_cast<char>(header.size()) + std::string(3, '\0') + header;
+    const std::vector<std::uint8_t> lead(lead_text.begin(), lead_text.end());
+    const std::vector<std::uint8_t> layer(5000, 9);
+    const auto deflate = [&](bool keep) {
+        const Answer answer = call("deflate_bytes", {{"transfer", transfers->put(layer)}, {"keep", keep}});
+        return testing_support::json_of(answer)["transfer"].get<std::string>();
+    };
+    const auto write_project = [&](const fs::path& path, const std::vector<std::uint8_t>& bytes, nlohmann::json layers) {
+        return outcome("write_project_bytes",
+                       {{"path", path.string()}, {"header", common::encode_base64(bytes)}, {"layers", std::move(layers)}});
+    };
+    const std::string one = deflate(true);
+    const std::string two = deflate(true);
+    // The page may take a stream before the write does, or after.
+    const auto taken_first = transfers->take(one);
+    ASSERT_TRUE(taken_first.has_value());
+    ASSERT_EQ(write_project(root / "picture.oxap", lead, {one, two}), "ok: null");
+    const auto taken_after = transfers->take(two);
+    ASSERT_TRUE(taken_after.has_value());
+    EXPECT_EQ(*taken_first, *taken_after);
+    std::string expected(lead.begin(), lead.end());
+    expected.append(taken_first->begin(), taken_first->end());
+    expected.append(taken_after->begin(), taken_after->end());
+    EXPECT_EQ(contents(root / "picture.oxap"), expected);
+    EXPECT_FALSE(transfers->take(one).has_value()) << "a kept stream is taken twice, no more";
+
+    const std::vector<std::uint8_t> cut(lead.begin(), lead.begin() + 12);
+    struct Case { fs::path path; std::vector<std::uint8_t> lead; bool list; std::string expected; };
+    const Case cases[] = {
+        {root / "other.oxap", lead, true, files::NOT_LISTED_TEXT},
+        {root / "picture.png", lead, true, files::NOT_A_PROJECT_PATH_TEXT},
+        {root / "picture.oxap", cut, true, files::INCOMPLETE_PROJECT_TEXT},
+        {root / "picture.oxap", lead, false, "The layers must be a list of transfer tokens."},
+    };
+    for (const Case& c : cases) {
+        const std::string kept = deflate(true);
+        EXPECT_EQ(write_project(c.path, c.lead, c.list ? nlohmann::json{kept} : nlohmann::json(kept)), c.expected) << c.path;
+        // A refused write still took its share: the page's take is the last.
+        if (c.list) {
+            EXPECT_TRUE(transfers->take(kept).has_value()) << c.path;
+            EXPECT_FALSE(transfers->take(kept).has_value()) << c.path;
+        }
+    }
+    EXPECT_EQ(write_project(root / "picture.oxap", lead, {std::string(32, '0')}), files::LOST_TRANSFER_TEXT);
+    const std::string once = deflate(false);
+    EXPECT_TRUE(transfers->take(once).has_value());
+    EXPECT_EQ(write_project(root / "picture.oxap", lead, {once}), files::LOST_TRANSFER_TEXT);
+    EXPECT_EQ(contents(root / "picture.oxap"), expected);
 }

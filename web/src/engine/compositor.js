@@ -27,6 +27,8 @@ import { blendFragment } from './shaders/blend.frag.js';
 import { regionBlendFragment } from './shaders/region-blend.frag.js';
 import { regionCheckerFragment } from './shaders/region-checker.frag.js';
 import { straightTopDown } from './straight-pixels.js';
+import { prepareJpegPlanes, readJpegPlanes } from './jpeg-planes.js';
+import { readInTurns } from './reads-in-turns.js';
 
 const clearColour = new Color();
 
@@ -340,6 +342,15 @@ export class Compositor {
     return pixels;
   }
 
+  /**
+   * readPixels of every target as they are now, one per frame: resolves
+   * with the read-backs in order; onRead(index, pixels) gets each at once
+   * (see reads-in-turns.js).
+   */
+  readPixelsInTurns(targets, onRead) {
+    return readInTurns(this.writes, targets.map((target) => ({ target, read: () => this.readPixels(target) })), onRead);
+  }
+
   writePixels(target, bytes) {
     const expected = target.width * target.height * 4;
     if (!bytes || bytes.length !== expected) {
@@ -351,6 +362,16 @@ export class Compositor {
     } finally {
       texture.dispose();
     }
+  }
+
+  // The target's flat image as the 4:2:0 planes of a JPEG (jpeg-planes.js).
+  readJpegPlanes(target, onPlane) {
+    return readJpegPlanes(this, target, onPlane);
+  }
+
+  // Readies readJpegPlanes's shaders ahead of a JPEG export.
+  prepareJpegPlanes() {
+    return prepareJpegPlanes(this);
   }
 
   // The raw pixels (premultiplied, bottom row first) of the rectangle at

@@ -11,6 +11,20 @@ export const WHOLE = Object.freeze({ whole: true });
 export class TargetWrites {
   #info = new WeakMap(); // target -> {generation, log: [{generation, rect}]}
   #targetOfTexture = new WeakMap();
+  #beforeWrite = new Set();
+
+  /**
+   * Calls listener(target) just before each write into a target, while its
+   * old pixels can still be read; answers the function that stops it.
+   */
+  beforeWrite(listener) {
+    this.#beforeWrite.add(listener);
+    return () => this.#beforeWrite.delete(listener);
+  }
+
+  #announce(target) {
+    for (const listener of [...this.#beforeWrite]) listener(target);
+  }
 
   /** Wraps the renderer's drawing calls so that each write is counted. */
   install(renderer) {
@@ -28,7 +42,10 @@ export class TargetWrites {
       const copy = renderer.copyTextureToTexture.bind(renderer);
       renderer.copyTextureToTexture = (src, dst, ...rest) => {
         const target = this.#targetOfTexture.get(dst);
-        if (target) this.noteWrite(target, null);
+        if (target) {
+          this.#announce(target);
+          this.noteWrite(target, null);
+        }
         return copy(src, dst, ...rest);
       };
     }
@@ -37,6 +54,7 @@ export class TargetWrites {
   /** A write into the bound target, limited by its viewport and scissor. */
   noteBoundWrite(target) {
     if (!target) return;
+    this.#announce(target);
     let rect = target.viewport
       ? { x: target.viewport.x, y: target.viewport.y, w: target.viewport.z, h: target.viewport.w }
       : { x: 0, y: 0, w: target.width, h: target.height };

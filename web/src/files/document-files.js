@@ -1,11 +1,12 @@
 // Whole documents in and out of the editor: Open, Import, Save, Save As,
 // Export and the files that arrive by drops and open requests.
 import { TITLE_SUFFIX } from '../document/document-lifecycle.js';
-import { largestTextureSide, readProject, writeProject } from './project-file.js';
+import { largestTextureSide, projectBlob, readProject, writeProject, writeProjectParts } from './project-file.js';
 import { isOpenableName, isProjectName, nativeFileInfo, suggestedSaveName } from './file-names.js';
 import { decodeImageFile, drawOpenedImage } from './image-decoding.js';
 import { encodeCanvas, flatCanvas } from './image-output.js';
 import { flatSource } from './flat-source.js';
+import { jpegPlanesBytes } from '../engine/jpeg-planes.js';
 import { readStraightImage, straightTopDown } from './straight-image.js';
 
 const errorText = (error) => (error && typeof error.message === 'string' ? error.message : String(error));
@@ -36,6 +37,16 @@ export function createDocumentFiles(app, deps) {
 
   const largestSide = () => largestTextureSide(app.compositor);
   const editInProgress = () => Boolean(app.toolManager?.pointerDown || app._pastePending);
+
+  // The JPEG export's GPU shaders cost a few hundred milliseconds on their
+  // first run: run them once where a pause does not show (while a save
+  // dialog opens, right after a JPEG was opened), not in the export.
+  let jpegPrepared = null;
+  function prepareExport(format) {
+    if (format !== 'jpg' || !native.exportJpegFile || !app.compositor?.prepareJpegPlanes) return Promise.resolve();
+    jpegPrepared ??= app.compositor.prepareJpegPlanes().catch(() => { jpegPrepared = null; });
+    return jpegPrepared;
+  }
 
   async function writeToTarget(blob, target) {
     await native.writeImageFile(target.path, blob);
@@ -91,6 +102,7 @@ export function createDocumentFiles(app, deps) {
     draw(decoded, layer);
     app.layersPanel?.render();
     app.requestRender();
+    if (app.documentSession.file?.format === 'jpg') setTimeout(() => prepareExport('jpg'), 0);
   }
 
   async function openFile(file) {
@@ -131,20 +143,39 @@ export function createDocumentFiles(app, deps) {
     return native.chooseImageFile(suggestedSaveName(name, format), format);
   }
 
+  // The layers' streams stay on the native side, which writes the file from
+  // them, while the page takes their bytes for the recent files.
+  async function writeProjectNatively(target) {
+    const parts = await writeProjectParts(app, { compress: native.deflateLayersHeld });
+    const written = native.writeProjectFile(target.path, parts.lead, parts.streams);
+    const blob = projectBlob(parts);
+    await Promise.allSettled([written, blob]);
+    await written;
+    return blob;
+  }
+
   async function writeDocument(target) {
     try {
       if (target.format === 'oxap') {
+        if (!deps.writeProject && native.writeProjectFile && native.deflateLayersHeld) return await writeProjectNatively(target);
         const blob = await buildProject(app);
         await writeToTarget(blob, target);
         return blob;
       }
-      const source = flatSource(app.compositor, app.layers);
-      if (!deps.exportImage && native.exportImageFile) {
+      const { compositor } = app;
+      const source = flatSource(compositor, app.layers);
+      const { width, height } = source;
+      if (!deps.exportImage && target.format === 'jpg' && native.exportJpegFile && compositor.readJpegPlanes) {
+        // The GPU makes the samples the JPEG encoder needs, 1.5 bytes a
+        // pixel instead of the read-back's 4.
+        const read = (onPlane) => compositor.readJpegPlanes(source, onPlane);
+        await native.exportJpegFile(target.path, { width, height, bytes: jpegPlanesBytes(width, height), read }, 0.92);
+      } else if (!deps.exportImage && native.exportImageFile) {
         // The raw read-back goes as it is: the native side turns it
         // straight with the flat-output rounding and encodes it.
-        await native.exportImageFile(target.path, app.compositor.readPixels(source), source.width, source.height, 0.92);
+        await native.exportImageFile(target.path, compositor.readPixels(source), width, height, 0.92);
       } else {
-        await writeFlat(readStraightImage(app.compositor, source), target, 0.92);
+        await writeFlat(readStraightImage(compositor, source), target, 0.92);
       }
       return null;
     } finally {
@@ -163,7 +194,12 @@ export function createDocumentFiles(app, deps) {
     try {
       const file = session.file;
       const silent = !saveAs && !exportFormat && file && (file.format === 'oxap' || isPlainImageDocument());
-      const target = silent ? file : await chooseSaveTarget(session.name, exportFormat ?? 'oxap');
+      let target = file;
+      if (!silent) {
+        const choosing = chooseSaveTarget(session.name, exportFormat ?? 'oxap');
+        prepareExport(exportFormat);
+        target = await choosing;
+      }
       if (!target) {
         app.toast('Save cancelled');
         return;
@@ -241,7 +277,7 @@ export function createDocumentFiles(app, deps) {
   return {
     openFile, importFile, saveDocument, openRequestedFiles, openFromUser, openPaths, reportOpenError,
     isPlainImageDocument, chooseSaveTarget, exportImage, writeToTarget, actions, options,
-    encodeReadBack: native.encodeImage ?? null,
+    encodeReadBack: native.encodeImage ?? null, prepareExport,
     readProject, writeProject: buildProject, pixels: { straightTopDown },
     isSaving: () => saving,
   };

@@ -38,7 +38,8 @@ export async function recordToFile(record) {
 
 // With the shell's own invoke the file bytes travel raw over the file
 // transfer scheme, and flat images and project layers are encoded natively
-// (exportImageFile, encodeImage, deflateLayers); an injected invoke (tests,
+// (exportImageFile, exportJpegFile, encodeImage, deflateLayers, and for a
+// project written natively deflateLayersHeld and writeProjectFile); an injected invoke (tests,
 // other hosts) gets the commands that carry Base64 in their JSON and none of
 // the native encoders, so its callers use the web view's.
 export function createNativeFiles(invoke = shellInvoke) {
@@ -50,8 +51,11 @@ export function createNativeFiles(invoke = shellInvoke) {
       writeImageFile: (path, blob) => rawFiles.writeImageFile(path, blob),
       takeOpenFiles: () => invoke('take_open_files', {}),
       exportImageFile: encoders.exportImageFile,
+      exportJpegFile: encoders.exportJpegFile,
       encodeImage: encoders.encodeImage,
       deflateLayers: (layers) => Promise.all(layers.map((bytes) => encoders.deflateBytes(bytes))),
+      deflateLayersHeld: (layers) => Promise.all(layers.map((bytes) => encoders.deflateHeld(bytes))),
+      writeProjectFile: encoders.writeProjectFile,
     };
   }
   return {

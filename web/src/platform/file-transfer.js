@@ -27,6 +27,59 @@ export async function transferRequest(route, body) {
 
 const viewOf = (bytes) => (bytes instanceof ArrayBuffer ? new Uint8Array(bytes) : new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength));
 
+// Parts under way, over every transfer: at most PARTS at once. Handing a
+// part to fetch copies it on the page's thread (about 1.5 ms per MiB), so
+// each part starts in a task of its own and frames are drawn in between.
+let partsUnderWay = 0;
+const partQueue = [];
+const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+async function sendPart(route, part) {
+  if (partsUnderWay >= PARTS) await new Promise((resolve) => partQueue.push(resolve));
+  else partsUnderWay += 1;
+  try {
+    await nextTask();
+    await transferRequest(route, part);
+  } finally {
+    const next = partQueue.shift();
+    if (next) next();
+    else partsUnderWay -= 1;
+  }
+}
+
+// Sends view into a reserved transfer at offset, in parts of at most partBytes.
+function sendParts(token, view, offset, partBytes) {
+  const parts = [];
+  for (let start = 0; start < view.byteLength; start += partBytes) {
+    const part = view.subarray(start, Math.min(view.byteLength, start + partBytes));
+    parts.push(sendPart(`/part/${token}/${offset + start}`, part));
+  }
+  return Promise.all(parts);
+}
+
+const partBytesFor = (size) => Math.min(PART_BYTES_MAX, Math.ceil(size / PARTS));
+
+/**
+ * A transfer of size bytes that are handed over piece by piece, as they
+ * become ready: send(bytes, offset) starts sending a piece (pieces must not
+ * overlap); done() resolves with the token once every piece has arrived.
+ */
+export async function reserveTransfer(size) {
+  const token = await (await transferRequest(`/reserve/${size}`)).text();
+  const sending = [];
+  return {
+    send(bytes, offset) {
+      const sent = sendParts(token, viewOf(bytes), offset, partBytesFor(size));
+      sending.push(sent);
+      sent.catch(() => {});
+    },
+    async done() {
+      await Promise.all(sending);
+      return token;
+    },
+  };
+}
+
 /**
  * Hands bytes (a Uint8Array, any typed array or an ArrayBuffer) to the
  * native side; resolves with the transfer token a command takes them by.
@@ -36,20 +89,9 @@ const viewOf = (bytes) => (bytes instanceof ArrayBuffer ? new Uint8Array(bytes) 
 export async function sendBytes(bytes) {
   const view = viewOf(bytes);
   if (view.byteLength < PARTS_FROM) return (await transferRequest('/put', view)).text();
-  const token = await (await transferRequest(`/reserve/${view.byteLength}`)).text();
-  const partBytes = Math.min(PART_BYTES_MAX, Math.ceil(view.byteLength / PARTS));
-  const offsets = [];
-  for (let offset = 0; offset < view.byteLength; offset += partBytes) offsets.push(offset);
-  // At most PARTS requests under way at once.
-  let next = 0;
-  const sender = async () => {
-    while (next < offsets.length) {
-      const offset = offsets[next++];
-      await transferRequest(`/part/${token}/${offset}`, view.subarray(offset, Math.min(view.byteLength, offset + partBytes)));
-    }
-  };
-  await Promise.all(Array.from({ length: Math.min(PARTS, offsets.length) }, sender));
-  return token;
+  const transfer = await reserveTransfer(view.byteLength);
+  transfer.send(view, 0);
+  return transfer.done();
 }
 
 /** The bytes held natively under token, once, as a Uint8Array. */

@@ -4,7 +4,7 @@
 // native side turns it straight with the flat-output rounding, composes
 // white behind it where asked and encodes it.
 import { invoke } from './shell.js';
-import { sendBytes, takeBytes } from './file-transfer.js';
+import { reserveTransfer, sendBytes, takeBytes } from './file-transfer.js';
 
 /** The web view's 0 to 1 encoder quality on libjpeg's scale: 0.92 is 92. */
 export const jpegQuality = (quality) => Math.min(100, Math.max(0, Math.round(quality * 100)));
@@ -17,6 +17,21 @@ export const jpegQuality = (quality) => Math.min(100, Math.max(0, Math.round(qua
 export async function exportImageFile(path, pixels, width, height, quality) {
   const transfer = await sendBytes(pixels);
   return invoke('export_image_file_bytes', { path, transfer, width, height, quality: jpegQuality(quality) });
+}
+
+/**
+ * Writes a JPEG file to path from the 4:2:0 planes of a flat image, with
+ * the checks of every native write. planes: {width, height, bytes (their
+ * size), read(onPlane)}, where read reads them back (resolving when done)
+ * and hands each plane to onPlane(bytes, offset) as soon as it is ready, so that it starts on
+ * its way while the next one renders.
+ */
+export async function exportJpegFile(path, planes, quality) {
+  const transfer = await reserveTransfer(planes.bytes);
+  await planes.read((bytes, offset) => transfer.send(bytes, offset));
+  const token = await transfer.done();
+  const { width, height } = planes;
+  return invoke('export_jpeg_file_bytes', { path, transfer: token, width, height, quality: jpegQuality(quality) });
 }
 
 /**
@@ -34,6 +49,33 @@ export async function encodeImage(pixels, width, height, format, { quality = 0.9
 
 /** One zlib stream of the bytes (a project layer), as a Uint8Array. */
 export async function deflateBytes(bytes) {
-  const answer = await invoke('deflate_bytes', { transfer: await sendBytes(bytes) });
+  const answer = await invoke('deflate_bytes', { transfer: await sendBytes(bytes), keep: false });
   return takeBytes(answer.transfer);
+}
+
+/**
+ * One zlib stream of the bytes, kept on the native side for
+ * writeProjectFile: resolves with {byteLength, transfer, bytes()}, bytes()
+ * taking it into the page (once; before or after the write).
+ */
+export async function deflateHeld(bytes) {
+  const answer = await invoke('deflate_bytes', { transfer: await sendBytes(bytes), keep: true });
+  return { byteLength: answer.bytes, transfer: answer.transfer, bytes: () => takeBytes(answer.transfer) };
+}
+
+/**
+ * Writes a project file to path from its lead (magic, header length and
+ * header text) and layer streams kept natively (deflateHeld), with the
+ * checks of every native write; the streams never travel up again.
+ */
+export function writeProjectFile(path, lead, streams) {
+  return invoke('write_project_bytes', { path, header: bytesToBase64(lead), layers: streams.map((s) => s.transfer) });
+}
+
+// A short byte array (the project's lead) as Standard Base64.
+function bytesToBase64(bytes) {
+  if (typeof bytes.toBase64 === 'function') return bytes.toBase64();
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.subarray(i, i + 8192));
+  return btoa(text);
 }
