@@ -26,11 +26,16 @@ std::string new_token() {
 
 }  // namespace
 
-TransferStash::TransferStash(std::size_t max_entries, std::chrono::seconds max_age)
-    : max_entries_(max_entries), max_age_(max_age) {}
+TransferStash::TransferStash(std::size_t max_entries, std::uint64_t max_bytes, std::chrono::seconds max_age)
+    : max_entries_(max_entries), max_bytes_(max_bytes), max_age_(max_age) {}
+
+void TransferStash::drop_front() {
+    held_bytes_ -= entries_.front().upload->bytes.size();
+    entries_.pop_front();
+}
 
 void TransferStash::drop_expired(std::chrono::steady_clock::time_point now) {
-    while (!entries_.empty() && now - entries_.front().stored > max_age_) entries_.pop_front();
+    while (!entries_.empty() && now - entries_.front().stored > max_age_) drop_front();
 }
 
 TransferStash::Entry* TransferStash::find(std::string_view token) {
@@ -41,9 +46,11 @@ TransferStash::Entry* TransferStash::find(std::string_view token) {
 std::string TransferStash::store(std::shared_ptr<Upload> upload) {
     std::string token = new_token();
     const auto now = std::chrono::steady_clock::now();
+    const std::uint64_t size = upload->bytes.size();
     const std::lock_guard lock(mutex_);
     drop_expired(now);
-    while (entries_.size() >= max_entries_) entries_.pop_front();
+    while (!entries_.empty() && (entries_.size() >= max_entries_ || held_bytes_ + size > max_bytes_)) drop_front();
+    held_bytes_ += size;
     entries_.push_back({token, std::move(upload), now});
     return token;
 }
@@ -96,6 +103,7 @@ std::optional<std::vector<std::uint8_t>> TransferStash::take(std::string_view to
     // The last take; no part copy can still hold a complete entry.
     std::shared_ptr<Upload> upload = std::move(found->upload);
     entries_.erase(found);
+    held_bytes_ -= upload->bytes.size();
     return std::move(upload->bytes);
 }
 

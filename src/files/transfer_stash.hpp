@@ -21,9 +21,12 @@ namespace files {
 
 class TransferStash {
 public:
-    // At most max_entries are held, and none longer than max_age: a page
-    // that never fetches what it asked for cannot make the program grow.
-    explicit TransferStash(std::size_t max_entries = 32, std::chrono::seconds max_age = std::chrono::seconds(120));
+    // At most max_entries holding at most max_bytes together are held (the
+    // oldest go first), and none longer than max_age: a page that never
+    // fetches what it asked for cannot make the program grow. A project
+    // save keeps one stream per layer (up to 1024) until its write.
+    explicit TransferStash(std::size_t max_entries = 4096, std::uint64_t max_bytes = std::uint64_t{2} << 30,
+                           std::chrono::seconds max_age = std::chrono::seconds(120));
 
     // A new token of 32 hexadecimal characters from the system's entropy
     // source; the bytes can be taken `takes` times (a command and the page
@@ -59,8 +62,12 @@ private:
     void drop_expired(std::chrono::steady_clock::time_point now);
     Entry* find(std::string_view token);
 
+    void drop_front();
+
     std::size_t max_entries_;
+    std::uint64_t max_bytes_;
     std::chrono::seconds max_age_;
+    std::uint64_t held_bytes_ = 0;
     std::mutex mutex_;
     std::deque<Entry> entries_;
 };

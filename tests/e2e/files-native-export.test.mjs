@@ -211,3 +211,34 @@ test('a saved project is plain zlib per layer, opens with the page\'s reader and
   assert.deepEqual(reopened.opened, { opened: 'picture.oxap' });
   assert.deepEqual(reopened.recent, layers.map(digest));
 });
+
+test('a project of many small layers saves whole, and refused writes show the native sentence', async () => {
+  const width = 30;
+  const height = 20;
+  const count = 64;
+  const layers = Array.from({ length: count }, (_, k) => {
+    const raw = Buffer.alloc(width * height * 4);
+    for (let i = 0; i < raw.length; i += 4) raw.set([k, (i >> 2) & 255, 0, 255], i);
+    return raw;
+  });
+  const file = await writableTarget('many.oxap');
+  const names = layers.map((_, k) => `Layer ${k}`);
+  assert.equal(await saveWith(file, width, height, layers.map((raw) => raw.toString('base64')), names), 'Saved many.oxap');
+  const bytes = fs.readFileSync(file);
+  const headerLength = bytes.readUInt32LE(8);
+  const header = JSON.parse(bytes.subarray(12, 12 + headerLength).toString('utf8'));
+  assert.equal(header.layers.length, count);
+  let offset = 12 + headerLength;
+  header.layers.forEach((entry, k) => {
+    assert.ok(zlib.inflateSync(bytes.subarray(offset, offset + entry.bytes)).equals(layers[k]), `layer ${k}`);
+    offset += entry.bytes;
+  });
+
+  // A path never opened or chosen: each native writer refuses it.
+  const refused = 'Could not save image: Choose the image with Open or Save As before saving to it.';
+  for (const name of ['never.png', 'never.jpg', 'never.oxap']) {
+    const notice = await saveWith(path.join(folder, name), 4, 4, [Buffer.alloc(64, 200).toString('base64')]);
+    assert.equal(notice, refused, name);
+    assert.equal(fs.existsSync(path.join(folder, name)), false, name);
+  }
+});

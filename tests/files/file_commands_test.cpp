@@ -564,3 +564,29 @@ TEST_F(FileCommands, AProjectIsWrittenFromKeptStreamsThatThePageTakesToo) {
     EXPECT_EQ(write_project(root / "picture.oxap", lead, {once}), files::LOST_TRANSFER_TEXT);
     EXPECT_EQ(contents(root / "picture.oxap"), expected);
 }
+
+TEST(TransferStash, TheOldestGoWhenTooManyOrTooMuchIsHeld) {
+    files::TransferStash by_count(3, 1000);
+    std::vector<std::string> tokens;
+    for (std::uint8_t i = 0; i < 4; ++i) tokens.push_back(by_count.put({i}));
+    EXPECT_FALSE(by_count.take(tokens[0]).has_value());
+    for (std::size_t i = 1; i < 4; ++i) EXPECT_TRUE(by_count.take(tokens[i]).has_value()) << i;
+
+    files::TransferStash by_bytes(100, 10);
+    const std::string first = by_bytes.put(std::vector<std::uint8_t>(6, 1));
+    const std::string second = by_bytes.put(std::vector<std::uint8_t>(4, 2));
+    EXPECT_TRUE(by_bytes.take(first).has_value());  // 10 bytes fit together
+    const std::string third = by_bytes.put(std::vector<std::uint8_t>(6, 3));   // 4 + 6 still fit
+    const std::string fourth = by_bytes.put(std::vector<std::uint8_t>(5, 4));  // the oldest go until 5 fit
+    EXPECT_FALSE(by_bytes.take(second).has_value());
+    EXPECT_FALSE(by_bytes.take(third).has_value());
+    EXPECT_TRUE(by_bytes.take(fourth).has_value());
+    const std::string fifth = by_bytes.put(std::vector<std::uint8_t>(10, 5));   // taken bytes no longer count
+    EXPECT_TRUE(by_bytes.take(fifth).has_value());
+
+    // What a save of many small layers keeps until its write.
+    files::TransferStash defaults;
+    std::vector<std::string> kept;
+    for (int i = 0; i < 1024; ++i) kept.push_back(defaults.put(std::vector<std::uint8_t>(100, 5), 2));
+    for (const std::string& token : kept) EXPECT_TRUE(defaults.take(token).has_value());
+}

@@ -26,9 +26,19 @@ function fakeGpu() {
   return { writes, target, draw, renderer };
 }
 
-const read = (target, log) => ({ target, read: () => { log.push(target.name); if (target.disposed) throw new Error('read after dispose'); return target.content; } });
+// A read that takes `ms` of the page's time, as a large read-back does.
+const read = (target, log, ms = 40) => ({
+  target,
+  read: () => {
+    const until = performance.now() + ms;
+    while (performance.now() < until) { /* reading */ }
+    log.push(target.name);
+    if (target.disposed) throw new Error('read after dispose');
+    return target.content;
+  },
+});
 
-test('reads run one per turn, in order, with what each target held at the call', async () => {
+test('slow reads run one per turn, in order, with what each target held at the call', async () => {
   const gpu = fakeGpu();
   const [a, b, c] = ['a', 'b', 'c'].map(gpu.target);
   const log = [];
@@ -41,6 +51,15 @@ test('reads run one per turn, in order, with what each target held at the call',
   assert.deepEqual(await reading, [10, 10, 10]);
   assert.deepEqual(log, ['a', 'c', 'b']);
   assert.equal(c.content, 11);
+});
+
+test('quick reads share a turn', async () => {
+  const gpu = fakeGpu();
+  const targets = ['a', 'b', 'c', 'd'].map(gpu.target);
+  const log = [];
+  const reading = readInTurns(gpu.writes, targets.map((t) => read(t, log, 0)));
+  assert.deepEqual(log, ['a', 'b', 'c', 'd']);
+  assert.deepEqual(await reading, [10, 10, 10, 10]);
 });
 
 test('a target disposed before its turn is read first, and nothing stays hooked afterwards', async () => {

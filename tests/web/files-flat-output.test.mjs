@@ -87,3 +87,24 @@ test('small bytes go up in one request, large ones in parts that fill the whole 
     globalThis.fetch = original;
   }
 });
+
+test('a limit keeps at most its number of jobs under way, in the order they came', async () => {
+  const { createLimit } = await import('../../web/src/platform/limit.js');
+  const run = createLimit(2);
+  let underWay = 0;
+  let most = 0;
+  const started = [];
+  const job = (n) => run(async () => {
+    started.push(n);
+    underWay += 1;
+    most = Math.max(most, underWay);
+    await new Promise((resolve) => setTimeout(resolve, 5));
+    underWay -= 1;
+    if (n === 3) throw new Error('job 3');
+    return n;
+  });
+  const results = await Promise.allSettled([1, 2, 3, 4, 5].map(job));
+  assert.equal(most, 2);
+  assert.deepEqual(started, [1, 2, 3, 4, 5]);
+  assert.deepEqual(results.map((r) => r.value ?? r.reason.message), [1, 2, 'job 3', 4, 5]);
+});

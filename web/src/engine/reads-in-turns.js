@@ -3,18 +3,19 @@
 // any target that is about to be written or disposed read at that moment,
 // so every result is what its target held when the reads were asked for.
 
-// After the next frame, or the next task where there are no frames.
-const nextTurn = () => new Promise((resolve) => {
-  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(resolve, 0));
-  else setTimeout(resolve, 0);
-});
+// A task of its own: a frame that is due is drawn before it.
+const nextTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
+// Reads run back to back until a turn has taken this long (many small
+// targets need not wait a task each).
+const TURN_MS = 30;
 
 /**
  * jobs: [{target, read()}]; read() reads target synchronously and answers a
  * value. Resolves with the values in the jobs' order; onRead(index, value)
- * gets each one as soon as it is read. The first job runs at once. A job
- * whose target is about to change runs first, inside that write; a failure
- * there comes back from this promise.
+ * gets each one as soon as it is read. The first job runs at once, later
+ * ones in later turns once a turn has taken TURN_MS. A job whose target is
+ * about to change runs first, inside that write; a failure there comes back
+ * from this promise.
  */
 export async function readInTurns(writes, jobs, onRead = () => {}) {
   const results = new Array(jobs.length);
@@ -44,8 +45,12 @@ export async function readInTurns(writes, jobs, onRead = () => {}) {
     return () => { target.dispose = dispose; };
   });
   try {
+    let turnStart = performance.now();
     for (let index = 0; index < jobs.length; index++) {
-      if (index > 0 && waiting.has(index)) await nextTurn();
+      if (waiting.has(index) && performance.now() - turnStart >= TURN_MS) {
+        await nextTurn();
+        turnStart = performance.now();
+      }
       run(index);
       if (failure) throw failure;
     }

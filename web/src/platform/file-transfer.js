@@ -3,6 +3,8 @@
 // web view carries several requests up at once several times faster than
 // one large one (64 MiB: about 70 ms in eight parts, 300-400 ms in one).
 
+import { createLimit } from './limit.js';
+
 const TRANSFER_URL = 'oxa-file://localhost';
 // Bytes below this go up in one request.
 const PARTS_FROM = 4 << 20;
@@ -30,21 +32,14 @@ const viewOf = (bytes) => (bytes instanceof ArrayBuffer ? new Uint8Array(bytes) 
 // Parts under way, over every transfer: at most PARTS at once. Handing a
 // part to fetch copies it on the page's thread (about 1.5 ms per MiB), so
 // each part starts in a task of its own and frames are drawn in between.
-let partsUnderWay = 0;
-const partQueue = [];
+const partLimit = createLimit(PARTS);
 const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-async function sendPart(route, part) {
-  if (partsUnderWay >= PARTS) await new Promise((resolve) => partQueue.push(resolve));
-  else partsUnderWay += 1;
-  try {
+function sendPart(route, part) {
+  return partLimit(async () => {
     await nextTask();
     await transferRequest(route, part);
-  } finally {
-    const next = partQueue.shift();
-    if (next) next();
-    else partsUnderWay -= 1;
-  }
+  });
 }
 
 // Sends view into a reserved transfer at offset, in parts of at most partBytes.

@@ -5,6 +5,11 @@
 // white behind it where asked and encodes it.
 import { invoke } from './shell.js';
 import { reserveTransfer, sendBytes, takeBytes } from './file-transfer.js';
+import { createLimit } from './limit.js';
+
+// Layers on their way to a zlib stream at once: each holds its raw bytes
+// natively until it is compressed, and one already uses every core.
+const deflateLimit = createLimit(4);
 
 /** The web view's 0 to 1 encoder quality on libjpeg's scale: 0.92 is 92. */
 export const jpegQuality = (quality) => Math.min(100, Math.max(0, Math.round(quality * 100)));
@@ -27,8 +32,12 @@ export async function exportImageFile(path, pixels, width, height, quality) {
  * its way while the next one renders.
  */
 export async function exportJpegFile(path, planes, quality) {
-  const transfer = await reserveTransfer(planes.bytes);
-  await planes.read((bytes, offset) => transfer.send(bytes, offset));
+  // The reservation travels while the first plane renders.
+  const reserving = reserveTransfer(planes.bytes);
+  reserving.catch(() => {});
+  // A failed reservation fails below; each plane is sent once it stands.
+  await planes.read((bytes, offset) => reserving.then((transfer) => transfer.send(bytes, offset), () => {}));
+  const transfer = await reserving;
   const token = await transfer.done();
   const { width, height } = planes;
   return invoke('export_jpeg_file_bytes', { path, transfer: token, width, height, quality: jpegQuality(quality) });
@@ -49,7 +58,7 @@ export async function encodeImage(pixels, width, height, format, { quality = 0.9
 
 /** One zlib stream of the bytes (a project layer), as a Uint8Array. */
 export async function deflateBytes(bytes) {
-  const answer = await invoke('deflate_bytes', { transfer: await sendBytes(bytes), keep: false });
+  const answer = await deflateLimit(async () => invoke('deflate_bytes', { transfer: await sendBytes(bytes), keep: false }));
   return takeBytes(answer.transfer);
 }
 
@@ -59,7 +68,7 @@ export async function deflateBytes(bytes) {
  * taking it into the page (once; before or after the write).
  */
 export async function deflateHeld(bytes) {
-  const answer = await invoke('deflate_bytes', { transfer: await sendBytes(bytes), keep: true });
+  const answer = await deflateLimit(async () => invoke('deflate_bytes', { transfer: await sendBytes(bytes), keep: true }));
   return { byteLength: answer.bytes, transfer: answer.transfer, bytes: () => takeBytes(answer.transfer) };
 }
 
