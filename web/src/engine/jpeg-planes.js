@@ -42,11 +42,12 @@ function planeMaterials() {
 /**
  * Runs the planes once on a tiny image, so that a later export does not
  * wait for the GPU's compiler: it finishes its part of these integer-heavy
- * shaders only when they first draw and are read back, a few hundred
- * milliseconds on the software renderer.
+ * shaders only when they first draw from a real texture and are read back,
+ * a few hundred milliseconds on the software renderer.
  */
 export async function prepareJpegPlanes(compositor) {
-  const source = createRenderTarget(16, 16);
+  // Cleared, so that it has storage: an empty target samples as no texture.
+  const source = compositor.makeTarget(16, 16);
   try {
     await readJpegPlanes(compositor, source);
   } finally {
