@@ -31,7 +31,7 @@ export function createDocumentFiles(app, deps) {
   const draw = deps.draw ?? ((decoded, layer) => drawOpenedImage(app.brushEngine, decoded, layer));
   // Layers are compressed natively on every core where the shell offers it.
   const buildProject = deps.writeProject
-    ?? ((target) => writeProject(target, native.deflateLayers ? { compress: native.deflateLayers } : {}));
+    ?? ((editor) => writeProject(editor, native.deflateLayers ? { compress: native.deflateLayers } : {}));
   const options = { nativeWebp: false };
   let saving = false;
 
