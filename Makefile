@@ -59,9 +59,10 @@ test-sanitize:
 # in the real web view, MCP round trips, a stroke through the compositor and
 # the whole-document transforms, the Gaussian blur with its slider previews,
 # the project file, the magic wand and the fill tool, the wand against the
-# fill tool on a photo-like picture and on noise, the selection outline, and
-# the page-to-native byte rates beside a GPU read-back with the fill at 4096²
-# and 8192².
+# fill tool on a photo-like picture and on noise, the selection outline, the
+# page-to-native byte rates beside a GPU read-back with the fill at 4096² and
+# 8192², file transfer, export and project save against reference encoders,
+# and kills during a save.
 bench: setup build
 	./$(BUILD_DIR)/core_bench
 	$(XVFB) ./$(BUILD_DIR)/core_transport_bench
@@ -75,6 +76,7 @@ bench: setup build
 	$(XVFB) node bench/marching-ants-bench.mjs
 	$(XVFB) node bench/file-transfer-bench.mjs
 	$(XVFB) node bench/page-transport-bench.mjs
+	$(XVFB) node bench/file-export-bench.mjs
 	node bench/kill-during-save.mjs 20 256
 
 install: build

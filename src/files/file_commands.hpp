@@ -2,7 +2,20 @@
 // choose_image_file and write_image_file, answering Base64 in JSON, and
 // their fast forms pick_image_file_bytes, read_image_file_bytes and
 // write_image_file_bytes, whose bytes travel raw over the "oxa-file"
-// scheme under a transfer token.
+// scheme under a transfer token. Under tokens too, the page's flat output
+// and project layers are made here, on every core:
+//   export_image_file_bytes {path, transfer, width, height, quality}
+//       the raw read-back encoded in the path's format and written there
+//   export_jpeg_file_bytes {path, transfer, width, height, quality}
+//       the same for a JPEG path from the image's 4:2:0 planes
+//   encode_image_bytes {transfer, width, height, quality, format, background}
+//       the same encoded, answered as {mime_type, transfer}
+//   deflate_bytes {transfer, keep}
+//       one zlib stream of the bytes, answered as {bytes (its length),
+//       transfer}; with keep the stream can be taken twice
+//   write_project_bytes {path, header, layers}
+//       a project from its lead (Base64) and the streams under the tokens
+//       in layers, deflated with keep, so the page takes them too
 #pragma once
 
 #include <functional>

@@ -1,13 +1,14 @@
 #include "files/transfer_stash.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/secret_token.hpp"
 
 namespace files {
 
-TransferStash::TransferStash(std::size_t max_entries, std::chrono::milliseconds max_age)
-    : max_entries_(max_entries), max_age_(max_age), sweeper_([this] { sweep(); }) {}
+TransferStash::TransferStash(std::size_t max_entries, std::uint64_t max_bytes, std::chrono::milliseconds max_age)
+    : max_entries_(max_entries), max_bytes_(max_bytes), max_age_(max_age), sweeper_([this] { sweep(); }) {}
 
 TransferStash::~TransferStash() {
     {
@@ -18,12 +19,15 @@ TransferStash::~TransferStash() {
     sweeper_.join();
 }
 
+void TransferStash::drop_front(Entries& dropped) {
+    held_bytes_ -= entries_.front().upload->bytes.size();
+    dropped.push_back(std::move(entries_.front()));
+    entries_.pop_front();
+}
+
 TransferStash::Entries TransferStash::take_expired(std::chrono::steady_clock::time_point now) {
     Entries expired;
-    while (!entries_.empty() && now - entries_.front().stored >= max_age_) {
-        expired.push_back(std::move(entries_.front()));
-        entries_.pop_front();
-    }
+    while (!entries_.empty() && now - entries_.front().stored >= max_age_) drop_front(expired);
     return expired;
 }
 
@@ -44,21 +48,67 @@ void TransferStash::sweep() {
     }
 }
 
-std::string TransferStash::put(std::vector<std::uint8_t> bytes) {
-    const std::string token = common::random_hex_token(16);
-    Entries dropped;
+TransferStash::Entry* TransferStash::find(std::string_view token) {
+    const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.token == token; });
+    return found == entries_.end() ? nullptr : &*found;
+}
+
+std::string TransferStash::store(std::shared_ptr<Upload> upload) {
+    std::string token = common::random_hex_token(16);
+    const std::uint64_t size = upload->bytes.size();
+    Entries dropped;  // declared first: freed after the lock is released
     {
         const auto now = std::chrono::steady_clock::now();
         const std::lock_guard lock(mutex_);
         dropped = take_expired(now);
-        while (entries_.size() >= max_entries_) {
-            dropped.push_back(std::move(entries_.front()));
-            entries_.pop_front();
+        while (!entries_.empty() && (entries_.size() >= max_entries_ || held_bytes_ + size > max_bytes_)) {
+            drop_front(dropped);
         }
-        entries_.push_back({token, std::move(bytes), now});
+        held_bytes_ += size;
+        entries_.push_back({token, std::move(upload), now});
     }
     changed_.notify_all();
     return token;
+}
+
+std::string TransferStash::put(std::vector<std::uint8_t> bytes, unsigned takes) {
+    auto upload = std::make_shared<Upload>();
+    upload->received = bytes.size();
+    upload->bytes = std::move(bytes);
+    upload->takes = std::max(1u, takes);
+    return store(std::move(upload));
+}
+
+std::string TransferStash::reserve(std::size_t size) {
+    auto upload = std::make_shared<Upload>();
+    upload->bytes.resize(size);
+    return store(std::move(upload));
+}
+
+TransferStash::PartOutcome TransferStash::put_part(std::string_view token, std::size_t offset,
+                                                   std::span<const std::uint8_t> bytes) {
+    std::shared_ptr<Upload> upload;
+    Entries expired;  // declared first: freed after the lock is released
+    {
+        const std::lock_guard lock(mutex_);
+        expired = take_expired(std::chrono::steady_clock::now());
+        Entry* entry = find(token);
+        if (!entry) return PartOutcome::UnknownToken;
+        upload = entry->upload;
+        const std::size_t size = upload->bytes.size();
+        if (offset > size || bytes.size() > size - offset) return PartOutcome::OutOfRange;
+        const std::size_t end = offset + bytes.size();
+        for (const auto& [start, stop] : upload->parts) {
+            if (offset < stop && start < end) return PartOutcome::OutOfRange;
+        }
+        upload->parts.emplace_back(offset, end);
+    }
+    // Claimed parts never overlap, so copies run outside the lock; an entry
+    // dropped meanwhile keeps its buffer until this copy is done.
+    if (!bytes.empty()) std::memcpy(upload->bytes.data() + offset, bytes.data(), bytes.size());
+    const std::lock_guard lock(mutex_);
+    upload->received += bytes.size();
+    return PartOutcome::Stored;
 }
 
 std::optional<std::vector<std::uint8_t>> TransferStash::take(std::string_view token) {
@@ -66,17 +116,18 @@ std::optional<std::vector<std::uint8_t>> TransferStash::take(std::string_view to
     const std::lock_guard lock(mutex_);
     expired = take_expired(std::chrono::steady_clock::now());
     const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.token == token; });
-    if (found == entries_.end()) return std::nullopt;
-    std::vector<std::uint8_t> bytes = std::move(found->bytes);
+    if (found == entries_.end() || found->upload->received != found->upload->bytes.size()) return std::nullopt;
+    if (--found->upload->takes > 0) return found->upload->bytes;
+    // The last take; no part copy can still hold a complete entry.
+    std::shared_ptr<Upload> upload = std::move(found->upload);
     entries_.erase(found);
-    return bytes;
+    held_bytes_ -= upload->bytes.size();
+    return std::move(upload->bytes);
 }
 
 std::size_t TransferStash::held_bytes() const {
     const std::lock_guard lock(mutex_);
-    std::size_t held = 0;
-    for (const Entry& entry : entries_) held += entry.bytes.size();
-    return held;
+    return held_bytes_;
 }
 
 }  // namespace files

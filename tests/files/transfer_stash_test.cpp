@@ -44,7 +44,7 @@ TEST(TransferStash, TheOldestGoesWhenTheStashIsFull) {
 }
 
 TEST(TransferStash, UntakenBytesAreFreedWhenTheyExpireWithoutAnotherTransfer) {
-    files::TransferStash stash(4, 100ms);
+    files::TransferStash stash(4, std::uint64_t{1} << 30, 100ms);
     const std::string kept = stash.put(std::vector<std::uint8_t>(1 << 20, 7));
     stash.put(std::vector<std::uint8_t>(1 << 20, 8));
     stash.put(std::vector<std::uint8_t>(1 << 20, 9));

@@ -29,6 +29,8 @@ import { regionCheckerFragment } from './shaders/region-checker.frag.js';
 import { straightTopDown } from './straight-pixels.js';
 import { readTargetAsync } from './async-read-back.js';
 import { texelCopyFragment } from './shaders/texel-copy.frag.js';
+import { prepareJpegPlanes, readJpegPlanes } from './jpeg-planes.js';
+import { readInTurns } from './reads-in-turns.js';
 
 const clearColour = new Color();
 
@@ -343,6 +345,15 @@ export class Compositor {
     return pixels;
   }
 
+  /**
+   * readPixels of every target as they are now, one per frame: resolves
+   * with the read-backs in order; onRead(index, pixels) gets each at once
+   * (see reads-in-turns.js).
+   */
+  readPixelsInTurns(targets, onRead) {
+    return readInTurns(this.writes, targets.map((target) => ({ target, read: () => this.readPixels(target) })), onRead);
+  }
+
   writePixels(target, bytes) {
     const expected = target.width * target.height * 4;
     if (!bytes || bytes.length !== expected) {
@@ -356,6 +367,24 @@ export class Compositor {
     }
   }
 
+  // The target's flat image as the 4:2:0 planes of a JPEG (jpeg-planes.js).
+  readJpegPlanes(target, onPlane) {
+    return readJpegPlanes(this, target, onPlane);
+  }
+
+  // Readies readJpegPlanes's shaders ahead of a JPEG export.
+  prepareJpegPlanes() {
+    return prepareJpegPlanes(this);
+  }
+
+  // The raw pixels (premultiplied, bottom row first) of the rectangle at
+  // document position (x, y), which must lie inside the target.
+  readRegionPixels(target, x, y, w, h) {
+    const block = new Uint8Array(w * h * 4);
+    this.renderer.readRenderTargetPixels(target, x, target.height - y - h, w, h, block);
+    return block;
+  }
+
   readRegionStraight(target, x, y, w, h) {
     const width = Math.max(0, w);
     const height = Math.max(0, h);
@@ -363,9 +392,7 @@ export class Compositor {
     if (x < 0 || y < 0 || x + width > target.width || y + height > target.height) {
       return new Uint8ClampedArray(width * height * 4);
     }
-    const block = new Uint8Array(width * height * 4);
-    this.renderer.readRenderTargetPixels(target, x, target.height - y - height, width, height, block);
-    return straightTopDown(block, width, height);
+    return straightTopDown(this.readRegionPixels(target, x, y, width, height), width, height);
   }
 
   /**

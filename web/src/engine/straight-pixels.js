@@ -1,11 +1,11 @@
 // Raw read-backs (premultiplied, bottom row first) as straight pixels,
 // top row first.
 
-// UNPREMULTIPLY[a * 256 + c]: channel c of a pixel with alpha a, straight.
+// unpremultiplyTable()[a * 256 + c]: channel c of a pixel with alpha a, straight.
 // Built through a clamped array, so every entry is rounded half to even
 // exactly as a direct store of c * 255 / a would be.
 let table = null;
-function unpremultiplyTable() {
+export function unpremultiplyTable() {
   if (table) return table;
   const values = new Uint8ClampedArray(256 * 256);
   for (let a = 1; a < 256; a++) {

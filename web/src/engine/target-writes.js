@@ -12,18 +12,26 @@ export class TargetWrites {
   #info = new WeakMap(); // target -> {generation, log: [{generation, rect}]}
   #targetOfTexture = new WeakMap();
   #guards = new Map(); // target -> Set of functions to run before its next write
+  #beforeWrite = new Set(); // listeners told of every write
+
+  /**
+   * Calls listener(target) just before each write into a target, while its
+   * old pixels can still be read; answers the function that stops it.
+   */
+  beforeWrite(listener) {
+    this.#beforeWrite.add(listener);
+    return () => this.#beforeWrite.delete(listener);
+  }
 
   /** Wraps the renderer's drawing calls so that each write is counted. */
   install(renderer) {
     const render = renderer.render.bind(renderer);
     const clear = renderer.clear.bind(renderer);
     renderer.render = (scene, camera) => {
-      this.#beforeWrite(renderer.getRenderTarget());
       this.noteBoundWrite(renderer.getRenderTarget());
       render(scene, camera);
     };
     renderer.clear = (...args) => {
-      this.#beforeWrite(renderer.getRenderTarget());
       this.noteBoundWrite(renderer.getRenderTarget());
       clear(...args);
     };
@@ -32,7 +40,7 @@ export class TargetWrites {
       renderer.copyTextureToTexture = (src, dst, ...rest) => {
         const target = this.#targetOfTexture.get(dst);
         if (target) {
-          this.#beforeWrite(target);
+          this.#announce(target);
           this.noteWrite(target, null);
         }
         return copy(src, dst, ...rest);
@@ -59,16 +67,20 @@ export class TargetWrites {
     };
   }
 
-  #beforeWrite(target) {
+  // Runs the target's one-time guards, then tells the listeners.
+  #announce(target) {
     const set = target && this.#guards.get(target);
-    if (!set) return;
-    this.#guards.delete(target);
-    for (const guard of set) guard();
+    if (set) {
+      this.#guards.delete(target);
+      for (const guard of set) guard();
+    }
+    for (const listener of [...this.#beforeWrite]) listener(target);
   }
 
   /** A write into the bound target, limited by its viewport and scissor. */
   noteBoundWrite(target) {
     if (!target) return;
+    this.#announce(target);
     let rect = target.viewport
       ? { x: target.viewport.x, y: target.viewport.y, w: target.viewport.z, h: target.viewport.w }
       : { x: 0, y: 0, w: target.width, h: target.height };

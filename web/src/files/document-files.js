@@ -1,10 +1,12 @@
 // Whole documents in and out of the editor: Open, Import, Save, Save As,
 // Export and the files that arrive by drops and open requests.
 import { TITLE_SUFFIX } from '../document/document-lifecycle.js';
-import { largestTextureSide, readProject, writeProject } from './project-file.js';
+import { largestTextureSide, projectBlob, readProject, writeProject, writeProjectParts } from './project-file.js';
 import { isOpenableName, isProjectName, nativeFileInfo, suggestedSaveName } from './file-names.js';
 import { decodeImageFile, drawOpenedImage } from './image-decoding.js';
 import { encodeCanvas, flatCanvas } from './image-output.js';
+import { flatSource } from './flat-source.js';
+import { jpegPlanesBytes } from '../engine/jpeg-planes.js';
 import { readStraightImage, straightTopDown } from './straight-image.js';
 
 const errorText = (error) => (error && typeof error.message === 'string' ? error.message : String(error));
@@ -17,7 +19,8 @@ const errorText = (error) => (error && typeof error.message === 'string' ? error
  *   askDiscard(): Promise<boolean>, the "discard changes?" question,
  *   recent: {add(file), render()} (optional),
  *   decode(file, largestSide), draw(decoded, layer): image decoding (optional),
- *   exportImage(imageData, target, quality): flat output (optional),
+ *   exportImage(imageData, target, quality): flat output (optional; without
+ *     it the native encoders of `native` serve, or the web view's),
  *   writeProject(app): the project writer (optional),
  * }
  */
@@ -26,17 +29,33 @@ export function createDocumentFiles(app, deps) {
   const recent = deps.recent ?? { add: async () => {}, render: () => {} };
   const decode = deps.decode ?? decodeImageFile;
   const draw = deps.draw ?? ((decoded, layer) => drawOpenedImage(app.brushEngine, decoded, layer));
-  const buildProject = deps.writeProject ?? writeProject;
+  // Layers are compressed natively on every core where the shell offers it.
+  const buildProject = deps.writeProject
+    ?? ((editor) => writeProject(editor, native.deflateLayers ? { compress: native.deflateLayers } : {}));
   const options = { nativeWebp: false };
   let saving = false;
 
   const largestSide = () => largestTextureSide(app.compositor);
   const editInProgress = () => Boolean(app.toolManager?.pointerDown || app._pastePending);
 
+  // The JPEG export's GPU shaders cost a few hundred milliseconds on their
+  // first run: run them once where a pause does not show (while a save
+  // dialog opens, right after a JPEG was opened), not in the export.
+  let jpegPrepared = null;
+  function prepareExport(format) {
+    if (format !== 'jpg' || !native.exportJpegFile || !app.compositor?.prepareJpegPlanes) return Promise.resolve();
+    jpegPrepared ??= app.compositor.prepareJpegPlanes().catch(() => { jpegPrepared = null; });
+    return jpegPrepared;
+  }
+
   async function writeToTarget(blob, target) {
     await native.writeImageFile(target.path, blob);
   }
 
+  // The web view's encoders, for hosts without the native ones (injected
+  // test hosts without the shell): the canvas premultiplies the pixels
+  // again, so exact halves may come out one step off, and the encoding
+  // holds the page's thread.
   async function exportImage(imageData, target, quality = 0.92) {
     const canvas = flatCanvas(imageData, target.format);
     const blob = await encodeCanvas(canvas, target.format, quality, { nativeWebp: options.nativeWebp, pixels: imageData.data });
@@ -83,6 +102,7 @@ export function createDocumentFiles(app, deps) {
     draw(decoded, layer);
     app.layersPanel?.render();
     app.requestRender();
+    if (app.documentSession.file?.format === 'jpg') setTimeout(() => prepareExport('jpg'), 0);
   }
 
   async function openFile(file) {
@@ -123,15 +143,40 @@ export function createDocumentFiles(app, deps) {
     return native.chooseImageFile(suggestedSaveName(name, format), format);
   }
 
+  // The layers' streams stay on the native side, which writes the file from
+  // them, while the page takes their bytes for the recent files.
+  async function writeProjectNatively(target) {
+    const parts = await writeProjectParts(app, { compress: native.deflateLayersHeld });
+    const written = native.writeProjectFile(target.path, parts.lead, parts.streams);
+    const blob = projectBlob(parts);
+    await Promise.allSettled([written, blob]);
+    await written;
+    return blob;
+  }
+
   async function writeDocument(target) {
     try {
       if (target.format === 'oxap') {
+        if (!deps.writeProject && native.writeProjectFile && native.deflateLayersHeld) return await writeProjectNatively(target);
         const blob = await buildProject(app);
         await writeToTarget(blob, target);
         return blob;
       }
-      const composite = app.compositor.composite(app.layers, { background: 'none' });
-      await writeFlat(readStraightImage(app.compositor, composite), target, 0.92);
+      const { compositor } = app;
+      const source = flatSource(compositor, app.layers);
+      const { width, height } = source;
+      if (!deps.exportImage && target.format === 'jpg' && native.exportJpegFile && compositor.readJpegPlanes) {
+        // The GPU makes the samples the JPEG encoder needs, 1.5 bytes a
+        // pixel instead of the read-back's 4.
+        const read = (onPlane) => compositor.readJpegPlanes(source, onPlane);
+        await native.exportJpegFile(target.path, { width, height, bytes: jpegPlanesBytes(width, height), read }, 0.92);
+      } else if (!deps.exportImage && native.exportImageFile) {
+        // The raw read-back goes as it is: the native side turns it
+        // straight with the flat-output rounding and encodes it.
+        await native.exportImageFile(target.path, compositor.readPixels(source), width, height, 0.92);
+      } else {
+        await writeFlat(readStraightImage(compositor, source), target, 0.92);
+      }
       return null;
     } finally {
       app.requestRender();
@@ -149,7 +194,12 @@ export function createDocumentFiles(app, deps) {
     try {
       const file = session.file;
       const silent = !saveAs && !exportFormat && file && (file.format === 'oxap' || isPlainImageDocument());
-      const target = silent ? file : await chooseSaveTarget(session.name, exportFormat ?? 'oxap');
+      let target = file;
+      if (!silent) {
+        const choosing = chooseSaveTarget(session.name, exportFormat ?? 'oxap');
+        prepareExport(exportFormat);
+        target = await choosing;
+      }
       if (!target) {
         app.toast('Save cancelled');
         return;
@@ -227,6 +277,7 @@ export function createDocumentFiles(app, deps) {
   return {
     openFile, importFile, saveDocument, openRequestedFiles, openFromUser, openPaths, reportOpenError,
     isPlainImageDocument, chooseSaveTarget, exportImage, writeToTarget, actions, options,
+    encodeReadBack: native.encodeImage ?? null, prepareExport,
     readProject, writeProject: buildProject, pixels: { straightTopDown },
     isSaving: () => saving,
   };

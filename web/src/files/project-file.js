@@ -65,9 +65,14 @@ export function largestTextureSide(compositor) {
   return compositor?.renderer?.capabilities?.maxTextureSize ?? DEFAULT_LARGEST_SIDE;
 }
 
-// options.compress: (list of byte arrays) => Promise of list of zlib streams.
-export async function writeProject(app, { compress = compressLayers } = {}) {
-  // The whole snapshot is taken before the first wait.
+// The file's parts: {lead (magic, header length and header text), streams}.
+// options.compress: (list of byte arrays) => Promise of list of zlib
+// streams; called once per layer, with that layer alone, as soon as it is
+// read. A stream is a byte array, or one held elsewhere: {byteLength,
+// bytes() => Promise of its byte array}.
+export async function writeProjectParts(app, { compress = compressLayers } = {}) {
+  // Sizes, active index and layer entries are taken before the first wait,
+  // the pixels as they are at this moment (below).
   const { compositor, layers } = app;
   const { width, height } = compositor;
   const { activeIndex } = app;
@@ -86,19 +91,55 @@ export async function writeProject(app, { compress = compressLayers } = {}) {
     const problem = layerEntryProblem(entry);
     if (problem) throw new Error(`This document cannot be saved as a project: layer ${index + 1} ${problem}.`);
   });
-  const pixels = layers.map((layer) => compositor.readPixels(layer.target));
-
-  const streams = await compress(pixels);
+  // Each layer as it is now: read one per frame where the compositor can
+  // (a layer about to change is read at once), all at once otherwise; each
+  // is compressed as soon as it is read.
+  const targets = layers.map((layer) => layer.target);
+  const streams = new Array(layers.length);
+  const compressing = [];
+  const compressLayer = (index, pixels) => {
+    const done = compress([pixels]).then(([stream]) => { streams[index] = stream; });
+    done.catch(() => {});
+    compressing.push(done);
+  };
+  if (compositor.readPixelsInTurns) {
+    await compositor.readPixelsInTurns(targets, compressLayer);
+  } else {
+    targets.forEach((target, index) => compressLayer(index, compositor.readPixels(target)));
+  }
+  await Promise.all(compressing);
   streams.forEach((stream, index) => { entries[index].bytes = stream.byteLength; });
   const headerText = new TextEncoder().encode(JSON.stringify({ width, height, activeIndex, layers: entries }));
   const total = PROJECT_HEADER_BYTES + headerText.byteLength + streams.reduce((sum, s) => sum + s.byteLength, 0);
   if (headerText.byteLength > MAX_PROJECT_JSON_BYTES || total > MAX_PROJECT_FILE_BYTES) {
     throw new Error(TOO_LARGE_MESSAGE);
   }
-  const lead = new Uint8Array(PROJECT_HEADER_BYTES);
+  const lead = new Uint8Array(PROJECT_HEADER_BYTES + headerText.byteLength);
   lead.set(MAGIC_BYTES, 0);
   new DataView(lead.buffer).setUint32(8, headerText.byteLength, true);
-  return new Blob([lead, headerText, ...streams], { type: 'application/octet-stream' });
+  lead.set(headerText, PROJECT_HEADER_BYTES);
+  return { lead, streams };
+}
+
+/** The project file of the open document, as one blob. */
+export async function writeProject(app, options) {
+  return projectBlob(await writeProjectParts(app, options));
+}
+
+/**
+ * The blob of a project's parts; streams held elsewhere are fetched. A blob
+ * copies what it is made of: it grows one stream per task, so that the
+ * page draws in between instead of copying the whole file at once.
+ */
+export async function projectBlob({ lead, streams }) {
+  const bytes = await Promise.all(streams.map((stream) => (typeof stream.bytes === 'function' ? stream.bytes() : stream)));
+  const type = 'application/octet-stream';
+  let blob = new Blob([lead], { type });
+  for (const stream of bytes) {
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    blob = new Blob([blob, stream], { type });
+  }
+  return blob;
 }
 
 // A uniform view of the file's bytes: a Blob (a File from a native read)

@@ -1,0 +1,50 @@
+// JPEG files with libjpeg-turbo at the web view's settings: baseline, 4:2:0
+// chroma subsampling, libjpeg's quality scale, the standard Huffman tables.
+// Strips of whole MCU rows are encoded on every core and joined with
+// restart markers between them, which decodes to exactly the pixels of a
+// single pass.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace codecs {
+
+inline constexpr const char* BAD_PLANES_TEXT = "The JPEG samples do not match the image's size.";
+
+// From straight RGBA, top row first, composed over opaque white as the web
+// view's canvas composes white behind it (over_white_channel). quality is
+// libjpeg's 0 to 100 (0 counts as 1; the web view's 0.92 is 92). Throws
+// std::invalid_argument (BAD_IMAGE_TEXT, a quality outside 0 to 100, or a
+// side above 65,535, which JPEG cannot store) and std::bad_alloc.
+std::vector<std::uint8_t> encode_jpeg(std::span<const std::uint8_t> straight_rgba, std::uint32_t width,
+                                      std::uint32_t height, int quality);
+
+// The samples libjpeg itself makes from RGB for 4:2:0, made elsewhere (by
+// the page's GPU): Y, Cb and Cr with libjpeg's fixed-point formulas, and
+// each chroma sample the mean of a 2 × 2 block (right and bottom edges
+// repeating the last pixel) plus libjpeg's alternating bias of 1 and 2,
+// shifted right by 2. Rows top first.
+//   luma:   jpeg_luma_width(width) samples a row, height rows; columns past
+//           the image repeat its last one
+//   chroma: jpeg_chroma_width(width) pairs (Cb, Cr) a row, (height + 1) / 2 rows
+struct JpegPlanes {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::span<const std::uint8_t> luma;
+    std::span<const std::uint8_t> chroma;
+};
+
+constexpr std::uint32_t jpeg_luma_width(std::uint32_t width) { return (width + 7) / 8 * 8; }
+constexpr std::uint32_t jpeg_chroma_width(std::uint32_t width) { return (width + 15) / 16 * 8; }
+// Both planes together, luma first.
+std::size_t jpeg_planes_bytes(std::uint32_t width, std::uint32_t height);
+
+// The same file as encode_jpeg makes from the RGB the planes came from.
+// Throws std::invalid_argument (BAD_PLANES_TEXT, or as encode_jpeg) and
+// std::bad_alloc.
+std::vector<std::uint8_t> encode_jpeg_planes(const JpegPlanes& planes, int quality);
+
+}  // namespace codecs
