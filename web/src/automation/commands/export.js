@@ -18,7 +18,7 @@ function exportRegion(region, width, height) {
   return { x, y, width: w, height: h };
 }
 
-export function exportCommand({ app, hooks }) {
+export function exportCommand({ app }) {
   return async (args) => {
     const format = requireOneOf(args.format ?? 'png', 'format', Object.keys(exportMimeTypes));
     const jpeg = format === 'jpg' || format === 'jpeg';
@@ -45,7 +45,7 @@ export function exportCommand({ app, hooks }) {
     // it from the raw read-back, with the flat-output rounding (a canvas
     // would premultiply the pixels again). Scaled output needs the canvas's
     // smoothing.
-    const encodeNatively = hooks.files?.encodeReadBack;
+    const encodeNatively = app.files?.encodeReadBack;
     if (encodeNatively && width === region.width && height === region.height) {
       const raw = compositor.readRegionPixels(source, region.x, region.y, region.width, region.height);
       const quality = requireNumber(args.quality ?? 0.92, 'quality', 0, 1);
