@@ -6,33 +6,16 @@
 // copy. Peak memory of the program and its web process is read from
 // /proc (VmHWM, reset before each size). Needs a display (xvfb-run).
 //   node bench/file-transfer-bench.mjs [MiB ...]
-import { copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { randomFillSync } from 'node:crypto';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startEditor } from '../tests/e2e/engine-program.mjs';
+import { children, command, peakMiB, resetPeak } from './process-memory.mjs';
 
 const sizes = process.argv.slice(2).map(Number).filter((n) => n > 0);
 if (sizes.length === 0) sizes.push(16, 64, 256);
 const MiB = 1024 * 1024;
-
-function children(pid) {
-  const found = [];
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (ppid === pid) found.push(Number(name));
-    } catch { /* gone */ }
-  }
-  return found;
-}
-const command = (pid) => { try { return readFileSync(`/proc/${pid}/comm`, 'utf8').trim(); } catch { return ''; } };
-const peakMiB = (pid) => {
-  try { return Number(/VmHWM:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024; } catch { return NaN; }
-};
-const resetPeak = (pid) => { try { writeFileSync(`/proc/${pid}/clear_refs`, '5'); } catch { /* not permitted */ } };
 
 const pageBody = (path, base64) => `
   const shell = window.__oxaShell;

@@ -1,7 +1,13 @@
 #include "files/file_commands.hpp"
 
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
 #include "commands/command_catalog.hpp"
+#include "common/parallel_deflate.hpp"
 #include "files/file_dialog_requests.hpp"
+#include "files/flat_export.hpp"
 #include "files/image_format.hpp"
 #include "files/image_io.hpp"
 #include "files/image_paths.hpp"
@@ -80,6 +86,68 @@ void write_transfer(const Services& services, const shell::CommandCall& call, sh
     answer_write(write_image_bytes(path, *bytes, *services->image_files, services->temp_names), reply);
 }
 
+// The read-back under the call's "transfer" with its "width" and
+// "height"; a refusal when the bytes are gone or the sides are not 32-bit.
+Checked<ReadBack> read_back_of(const Services& services, const shell::CommandCall& call) {
+    const auto width = call.args.at("width").get<std::uint64_t>();
+    const auto height = call.args.at("height").get<std::uint64_t>();
+    if (width > std::numeric_limits<std::uint32_t>::max() || height > std::numeric_limits<std::uint32_t>::max()) {
+        return Refusal{PIXELS_DO_NOT_MATCH_TEXT};
+    }
+    auto pixels = services->transfers->take(text_arg(call, "transfer"));
+    if (!pixels) return Refusal{LOST_TRANSFER_TEXT};
+    return ReadBack{std::move(*pixels), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+}
+
+int jpeg_quality_of(const shell::CommandCall& call) {
+    const auto quality = call.args.at("quality").get<std::uint64_t>();
+    // Out of range stays out of range, for the encoder's own refusal.
+    return quality > 100 ? 101 : static_cast<int>(quality);
+}
+
+void export_flat(const Services& services, const shell::CommandCall& call, shell::Reply reply) {
+    const std::string& path = text_arg(call, "path");
+    if (auto refusal = check_absolute_path(path)) return reply.reject(refusal->message);
+    auto read_back = read_back_of(services, call);
+    if (const Refusal* refusal = refusal_of(read_back)) return reply.reject(refusal->message);
+    answer_write(export_read_back(path, std::get<ReadBack>(std::move(read_back)), jpeg_quality_of(call),
+                                  *services->image_files, services->temp_names),
+                 reply);
+}
+
+void encode_flat(const Services& services, const shell::CommandCall& call, shell::Reply reply) {
+    const auto format = image_format_of("image." + text_arg(call, "format"));
+    const std::string& background = text_arg(call, "background");
+    if (background != "none" && background != "white") return reply.reject("The background must be none or white.");
+    auto read_back = read_back_of(services, call);
+    if (const Refusal* refusal = refusal_of(read_back)) return reply.reject(refusal->message);
+    auto file = encode_read_back(format.value_or(""), std::get<ReadBack>(std::move(read_back)),
+                                 {.jpeg_quality = jpeg_quality_of(call), .over_white = background == "white"});
+    if (const Refusal* refusal = refusal_of(file)) return reply.reject(refusal->message);
+    static constexpr std::pair<const char*, const char*> MIME_TYPES[] = {
+        {"png", "image/png"}, {"jpg", "image/jpeg"}, {"webp", "image/webp"}};
+    std::string mime_type;
+    for (const auto& [name, type] : MIME_TYPES) {
+        if (*format == name) mime_type = type;
+    }
+    const std::string token = services->transfers->put(std::get<std::vector<std::uint8_t>>(std::move(file)));
+    reply.resolve(nlohmann::json{{"mime_type", mime_type}, {"transfer", token}});
+}
+
+// One zlib stream of the bytes, made on every core.
+void deflate(const Services& services, const shell::CommandCall& call, shell::Reply reply) {
+    auto bytes = services->transfers->take(text_arg(call, "transfer"));
+    if (!bytes) return reply.reject(LOST_TRANSFER_TEXT);
+    std::vector<std::uint8_t> stream;
+    try {
+        stream = common::zlib_compress_parallel(*bytes);
+    } catch (const std::bad_alloc&) {
+        return reply.reject("There is not enough memory to compress the layer.");
+    }
+    *bytes = {};
+    reply.resolve(nlohmann::json{{"transfer", services->transfers->put(std::move(stream))}});
+}
+
 using Body = void (*)(const Services&, const shell::CommandCall&, shell::Reply);
 
 commands::CommandBody body_of(const Services& services, Body body) {
@@ -108,6 +176,16 @@ std::vector<commands::CommandEntry> file_commands(FileCommandServices given) {
     entries.push_back(fast("read_image_file_bytes", {{"path", ArgType::String}}, body_of(services, read_bytes)));
     entries.push_back(fast("write_image_file_bytes", {{"path", ArgType::String}, {"transfer", ArgType::String}},
                            body_of(services, write_transfer)));
+    const std::vector<commands::ArgSpec> read_back = {
+        {"transfer", ArgType::String}, {"width", ArgType::U64}, {"height", ArgType::U64}, {"quality", ArgType::U64}};
+    auto export_args = read_back;
+    export_args.push_back({"path", ArgType::String});
+    entries.push_back(fast("export_image_file_bytes", export_args, body_of(services, export_flat)));
+    auto encode_args = read_back;
+    encode_args.push_back({"format", ArgType::String});
+    encode_args.push_back({"background", ArgType::String});
+    entries.push_back(fast("encode_image_bytes", encode_args, body_of(services, encode_flat)));
+    entries.push_back(fast("deflate_bytes", {{"transfer", ArgType::String}}, body_of(services, deflate)));
     return entries;
 }
 

@@ -2,7 +2,14 @@
 // choose_image_file and write_image_file, answering Base64 in JSON, and
 // their fast forms pick_image_file_bytes, read_image_file_bytes and
 // write_image_file_bytes, whose bytes travel raw over the "oxa-file"
-// scheme under a transfer token.
+// scheme under a transfer token. Under tokens too, the page's flat output
+// and project layers are made here, on every core:
+//   export_image_file_bytes {path, transfer, width, height, quality}
+//       the raw read-back encoded in the path's format and written there
+//   encode_image_bytes {transfer, width, height, quality, format, background}
+//       the same encoded, answered as {mime_type, transfer}
+//   deflate_bytes {transfer}
+//       one zlib stream of the bytes, answered as {transfer}
 #pragma once
 
 #include <functional>

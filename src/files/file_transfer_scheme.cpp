@@ -2,6 +2,8 @@
 
 #include "files/image_format.hpp"
 
+#include <optional>
+
 namespace files {
 namespace {
 
@@ -11,6 +13,34 @@ shell::SchemeResponse text_response(shell::SchemeResponse response, int status, 
     response.status = status;
     response.body = text_body(text);
     return response;
+}
+
+// A whole decimal number without sign or leading zeros, of at most 18 digits.
+std::optional<std::uint64_t> decimal(std::string_view text) {
+    if (text.empty() || text.size() > 18 || (text.size() > 1 && text[0] == '0')) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value;
+}
+
+shell::SchemeResponse put_part(shell::SchemeResponse response, std::string_view rest, const std::vector<std::uint8_t>& body,
+                               TransferStash& stash) {
+    const std::size_t slash = rest.find('/');
+    const auto offset = slash == std::string_view::npos ? std::nullopt : decimal(rest.substr(slash + 1));
+    if (!offset) return text_response(std::move(response), 404, "Unknown route");
+    if (*offset > MAX_IMAGE_FILE_BYTES) return text_response(std::move(response), 400, "Part outside its transfer");
+    switch (stash.put_part(rest.substr(0, slash), *offset, body)) {
+        case TransferStash::PartOutcome::Stored:
+            return text_response(std::move(response), 200, "");
+        case TransferStash::PartOutcome::UnknownToken:
+            return text_response(std::move(response), 404, "Unknown transfer");
+        case TransferStash::PartOutcome::OutOfRange:
+            break;
+    }
+    return text_response(std::move(response), 400, "Part outside its transfer");
 }
 
 }  // namespace
@@ -35,6 +65,15 @@ shell::SchemeResponse handle_transfer_request(shell::SchemeRequest& request, Tra
         if (request.body.size() > MAX_IMAGE_FILE_BYTES) return text_response(std::move(response), 413, "Too large");
         return text_response(std::move(response), 200, stash.put(std::move(request.body)));
     }
+    constexpr std::string_view reserve = "/reserve/";
+    if (route.starts_with(reserve)) {
+        const auto size = decimal(route.substr(reserve.size()));
+        if (!size) return text_response(std::move(response), 404, "Unknown route");
+        if (*size > MAX_IMAGE_FILE_BYTES) return text_response(std::move(response), 413, "Too large");
+        return text_response(std::move(response), 200, stash.reserve(static_cast<std::size_t>(*size)));
+    }
+    constexpr std::string_view part = "/part/";
+    if (route.starts_with(part)) return put_part(std::move(response), route.substr(part.size()), request.body, stash);
     constexpr std::string_view take = "/take/";
     if (route.starts_with(take)) {
         auto bytes = stash.take(route.substr(take.size()));

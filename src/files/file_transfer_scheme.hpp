@@ -1,7 +1,11 @@
 // The "oxa-file" scheme: raw file bytes between the page and the file
 // commands, for the page's own origin only.
-//   POST /put          the body is held; answers its token as text
-//   POST /take/<token> answers the bytes held under token, once
+//   POST /put                    the body is held; answers its token as text
+//   POST /reserve/<size>         answers the token of size bytes to come in parts
+//   POST /part/<token>/<offset>  the body is part of a reserved entry, at offset
+//   POST /take/<token>           answers the bytes held under token, once
+// Parts of one entry may be sent at the same time: the web view carries
+// several requests up at once far faster than one large one.
 // Every decision about paths stays with the commands; this only carries bytes.
 #pragma once
 

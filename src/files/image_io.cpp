@@ -8,11 +8,13 @@
 namespace files {
 namespace {
 
-// The validated path and its format, when the path may be written.
-struct WriteTarget {
-    std::string path;
-    std::string format;
-};
+Checked<Written> write_checked(const std::string& target, std::span<const std::uint8_t> bytes,
+                               const common::TempNameSource& names) {
+    if (auto error = common::write_file_atomically(target, bytes, names)) return Refusal{std::move(*error)};
+    return Written{};
+}
+
+}  // namespace
 
 Checked<WriteTarget> writable_target(std::string_view path, const app::ImageFiles& image_files) {
     auto validated = validate_image_path(path);
@@ -31,13 +33,13 @@ Checked<WriteTarget> writable_target(std::string_view path, const app::ImageFile
     return WriteTarget{std::move(target), std::get<std::string>(std::move(format))};
 }
 
-Checked<Written> write_checked(const std::string& target, std::span<const std::uint8_t> bytes,
-                               const common::TempNameSource& names) {
-    if (auto error = common::write_file_atomically(target, bytes, names)) return Refusal{std::move(*error)};
-    return Written{};
+Checked<Written> write_to_target(const WriteTarget& target, std::span<const std::uint8_t> bytes,
+                                 const common::TempNameSource& names) {
+    if (!is_writable_format(target.format)) return Refusal{NOT_WRITABLE_FORMAT_TEXT};
+    if (bytes.size() > MAX_IMAGE_FILE_BYTES) return Refusal{TOO_LARGE_TO_WRITE_TEXT};
+    if (auto refusal = check_image_bytes(target.format, bytes)) return std::move(*refusal);
+    return write_checked(target.path, bytes, names);
 }
-
-}  // namespace
 
 Checked<ImageRead> read_image_at(std::string_view path, app::ImageFiles& image_files) {
     if (auto refusal = check_absolute_path(path)) return std::move(*refusal);
@@ -67,11 +69,7 @@ Checked<Written> write_image_bytes(std::string_view path, std::span<const std::u
                                    const app::ImageFiles& image_files, const common::TempNameSource& names) {
     auto target = writable_target(path, image_files);
     if (const Refusal* refusal = refusal_of(target)) return *refusal;
-    const WriteTarget& checked = std::get<WriteTarget>(target);
-    if (!is_writable_format(checked.format)) return Refusal{NOT_WRITABLE_FORMAT_TEXT};
-    if (bytes.size() > MAX_IMAGE_FILE_BYTES) return Refusal{TOO_LARGE_TO_WRITE_TEXT};
-    if (auto refusal = check_image_bytes(checked.format, bytes)) return std::move(*refusal);
-    return write_checked(checked.path, bytes, names);
+    return write_to_target(std::get<WriteTarget>(target), bytes, names);
 }
 
 }  // namespace files

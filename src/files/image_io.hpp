@@ -31,6 +31,18 @@ Checked<ImageRead> read_image_at(std::string_view path, app::ImageFiles& image_f
 
 struct Written {};
 
+// A path that may be written: validated, in the allow-list, with its format.
+struct WriteTarget {
+    std::string path;
+    std::string format;
+};
+Checked<WriteTarget> writable_target(std::string_view path, const app::ImageFiles& image_files);
+
+// Writes bytes to a checked target after the format, size and signature
+// checks that every write makes.
+Checked<Written> write_to_target(const WriteTarget& target, std::span<const std::uint8_t> bytes,
+                                 const common::TempNameSource& names = common::random_temp_name);
+
 // Validates path, requires it in the allow-list, decodes and checks data
 // for the path's format and replaces the file atomically.
 Checked<Written> write_image_file(std::string_view path, std::string_view data, const app::ImageFiles& image_files,

@@ -10,8 +10,13 @@
 #include <fstream>
 #include <thread>
 
+#include <webp/decode.h>
+#include <zlib.h>
+
 #include "common/base64.hpp"
+#include "decoders.hpp"
 #include "files/file_commands.hpp"
+#include "files/flat_export.hpp"
 #include "files/file_transfer_scheme.hpp"
 #include "files/image_checks.hpp"
 #include "files/image_format.hpp"
@@ -83,6 +88,10 @@ protected:
     static std::string contents(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static std::vector<std::uint8_t> read_bytes(const fs::path& path) {
+        const std::string text = contents(path);
+        return {text.begin(), text.end()};
     }
     std::vector<std::string> listing(const fs::path& folder) const {
         std::vector<std::string> names;
@@ -339,3 +348,163 @@ TEST_F(FileCommands, AFolderThatIsNotWritable) {
 }
 
 }  // namespace
+
+namespace {
+
+shell::SchemeResponse transfer(files::TransferStash& stash, const std::string& route, std::vector<std::uint8_t> body = {}) {
+    shell::SchemeRequest request{"POST", "oxa-file://localhost" + route, route, "oxapaint://localhost", std::move(body)};
+    return files::handle_transfer_request(request, stash, "oxapaint://localhost");
+}
+
+std::string text_of(const shell::SchemeResponse& response) { return {response.body.begin(), response.body.end()}; }
+
+}  // namespace
+
+TEST_F(FileCommands, BytesArriveInPartsAndAreTakenWhenComplete) {
+    const std::string token = text_of(transfer(*transfers, "/reserve/10"));
+    ASSERT_EQ(token.size(), 32u);
+    const std::vector<std::uint8_t> first = {0, 1, 2, 3, 4};
+    const std::vector<std::uint8_t> second = {5, 6, 7, 8, 9};
+    EXPECT_EQ(transfer(*transfers, "/part/" + token + "/5", second).status, 200);
+    EXPECT_EQ(transfer(*transfers, "/take/" + token).status, 404) << "taken before every byte arrived";
+    struct Refused { std::string route; std::size_t bytes; int status; };
+    for (const Refused& r : {Refused{"/part/" + token + "/3", 3, 400},    // overlaps the part at 5
+                             Refused{"/part/" + token + "/8", 3, 400},    // runs past the end
+                             Refused{"/part/" + token + "/11", 0, 400},   // starts past the end
+                             Refused{"/part/" + token + "/x", 1, 404},
+                             Refused{"/part/" + token, 1, 404},
+                             Refused{"/part/" + std::string(32, 'a') + "/0", 1, 404},
+                             Refused{"/reserve/314572801", 0, 413},
+                             Refused{"/reserve/-1", 0, 404},
+                             Refused{"/reserve/010", 0, 404}}) {
+        EXPECT_EQ(transfer(*transfers, r.route, std::vector<std::uint8_t>(r.bytes, 1)).status, r.status) << r.route;
+    }
+    EXPECT_EQ(transfer(*transfers, "/part/" + token + "/0", first).status, 200);
+    const auto taken = transfer(*transfers, "/take/" + token);
+    EXPECT_EQ(taken.status, 200);
+    EXPECT_EQ(taken.body, (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(transfer(*transfers, "/take/" + token).status, 404);
+}
+
+TEST_F(FileCommands, PartsSentFromManyThreadsAtOnceRebuildTheBytes) {
+    constexpr std::size_t PARTS = 16;
+    constexpr std::size_t PART = 256 * 1024 + 3;
+    const std::string token = text_of(transfer(*transfers, "/reserve/" + std::to_string(PARTS * PART)));
+    std::vector<std::thread> senders;
+    for (std::size_t p = 0; p < PARTS; ++p) {
+        senders.emplace_back([&, p] {
+            std::vector<std::uint8_t> part(PART);
+            for (std::size_t i = 0; i < PART; ++i) part[i] = static_cast<std::uint8_t>((p * PART + i) * 31);
+            EXPECT_EQ(transfer(*transfers, "/part/" + token + "/" + std::to_string(p * PART), std::move(part)).status, 200);
+        });
+    }
+    for (auto& sender : senders) sender.join();
+    const auto bytes = transfers->take(token);
+    ASSERT_TRUE(bytes.has_value());
+    for (std::size_t i = 0; i < bytes->size(); ++i) ASSERT_EQ((*bytes)[i], static_cast<std::uint8_t>(i * 31)) << i;
+}
+
+namespace {
+
+// A 2 × 2 read-back, bottom row first: premultiplied (100, 50, 0, 200) and
+// transparent below, opaque red and (3, 7, 1, 10) above.
+const std::vector<std::uint8_t> READ_BACK = {100, 50, 0, 200, 0, 0, 0, 0, 255, 0, 0, 255, 3, 7, 1, 10};
+// The same straight and top row first, with the flat-output rounding.
+const std::vector<std::uint8_t> STRAIGHT = {255, 0, 0, 255, 76, 178, 26, 10, 128, 64, 0, 200, 0, 0, 0, 0};
+
+}  // namespace
+
+TEST_F(FileCommands, ExportWritesTheReadBackInThePathsFormat) {
+    for (const char* name : {"out.png", "out.webp", "out.jpg"}) image_files->insert((root / name).string());
+    const auto export_to = [&](const std::string& name, std::uint64_t width = 2, int quality = 92) {
+        const std::string token = transfers->put(READ_BACK);
+        return outcome("export_image_file_bytes", {{"path", (root / name).string()}, {"transfer", token},
+                                                   {"width", width}, {"height", 2}, {"quality", quality}});
+    };
+    ASSERT_EQ(export_to("out.png"), "ok: null");
+    const auto png = codecs_test::decode_png(read_bytes(root / "out.png"));
+    ASSERT_EQ(png.error, "");
+    EXPECT_EQ(png.pixels, STRAIGHT);
+
+    ASSERT_EQ(export_to("out.webp"), "ok: null");
+    const auto webp_file = read_bytes(root / "out.webp");
+    int width = 0;
+    int height = 0;
+    std::uint8_t* webp = WebPDecodeRGBA(webp_file.data(), webp_file.size(), &width, &height);
+    ASSERT_NE(webp, nullptr);
+    EXPECT_EQ(std::vector<std::uint8_t>(webp, webp + 16), STRAIGHT);
+    WebPFree(webp);
+
+    ASSERT_EQ(export_to("out.jpg"), "ok: null");
+    const auto jpeg = codecs_test::decode_jpeg(read_bytes(root / "out.jpg"));
+    ASSERT_EQ(jpeg.error, "");
+    EXPECT_EQ(jpeg.width, 2u);
+    EXPECT_GE(jpeg.pixels[9], 240) << "transparent is white under JPEG";
+    EXPECT_EQ(listing(root), (std::vector<std::string>{"out.jpg", "out.png", "out.webp"}));
+}
+
+TEST_F(FileCommands, ExportRefusals) {
+    for (const char* name : {"out.png", "out.jpg", "project.oxap", "picture.exr"}) image_files->insert((root / name).string());
+    put(root / "out.png", "old");
+    struct Case { std::string path; std::uint64_t width; int quality; bool lose_transfer; std::string expected; };
+    const Case cases[] = {
+        {(root / "other.png").string(), 2, 92, false, files::NOT_LISTED_TEXT},
+        {(root / "project.oxap").string(), 2, 92, false, files::NOT_FLAT_FORMAT_TEXT},
+        {(root / "picture.exr").string(), 2, 92, false, files::NOT_WRITABLE_FORMAT_TEXT},
+        {(root / "out.png").string(), 3, 92, false, files::PIXELS_DO_NOT_MATCH_TEXT},
+        {(root / "out.png").string(), std::uint64_t{1} << 33, 92, false, files::PIXELS_DO_NOT_MATCH_TEXT},
+        {(root / "out.png").string(), 2, 92, true, files::LOST_TRANSFER_TEXT},
+        {(root / "out.jpg").string(), 2, 101, false, "The JPEG quality must be 0 to 100."},
+        {"out.png", 2, 92, false, files::NOT_ABSOLUTE_TEXT},
+    };
+    for (const Case& c : cases) {
+        const std::string token = c.lose_transfer ? std::string(32, '0') : transfers->put(READ_BACK);
+        EXPECT_EQ(outcome("export_image_file_bytes", {{"path", c.path}, {"transfer", token}, {"width", c.width},
+                                                      {"height", 2}, {"quality", c.quality}}),
+                  c.expected)
+            << c.path;
+    }
+    EXPECT_EQ(contents(root / "out.png"), "old");
+    EXPECT_FALSE(fs::exists(root / "out.jpg"));
+}
+
+TEST_F(FileCommands, EncodeAnswersTheFileUnderAToken) {
+    const auto encode = [&](const std::string& format, const std::string& background) {
+        return call("encode_image_bytes", {{"transfer", transfers->put(READ_BACK)}, {"width", 2}, {"height", 2},
+                                           {"quality", 92}, {"format", format}, {"background", background}});
+    };
+    const Answer plain = encode("png", "none");
+    ASSERT_EQ(plain.kind, Answer::Kind::Json) << plain.text;
+    EXPECT_TRUE(plain.text.starts_with(R"({"mime_type":"image/png","transfer":")")) << plain.text;
+    auto bytes = transfers->take(testing_support::json_of(plain)["transfer"].get<std::string>());
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(codecs_test::decode_png(*bytes).pixels, STRAIGHT);
+
+    // White behind, s × a / 255 to the nearest integer plus 255 − a: 128 × 200 / 255 + 55 = 155,
+    // 64 × 200 / 255 + 55 = 105, 0 + 55; 76 × 10 / 255 + 245 = 248, 178 → 252, 26 → 246.
+    const Answer white = encode("png", "white");
+    ASSERT_EQ(white.kind, Answer::Kind::Json) << white.text;
+    bytes = transfers->take(testing_support::json_of(white)["transfer"].get<std::string>());
+    const std::vector<std::uint8_t> expected = {255, 0, 0, 255, 248, 252, 246, 255, 155, 105, 55, 255, 255, 255, 255, 255};
+    EXPECT_EQ(codecs_test::decode_png(*bytes).pixels, expected);
+
+    EXPECT_EQ(testing_support::json_of(encode("jpeg", "none"))["mime_type"], "image/jpeg");
+    EXPECT_EQ(testing_support::json_of(encode("webp", "none"))["mime_type"], "image/webp");
+    EXPECT_EQ(encode("gif", "none").text, files::NOT_FLAT_FORMAT_TEXT);
+    EXPECT_EQ(encode("png", "grey").text, "The background must be none or white.");
+}
+
+TEST_F(FileCommands, DeflateAnswersOneZlibStream) {
+    std::vector<std::uint8_t> layer(3 << 20);
+    for (std::size_t i = 0; i < layer.size(); ++i) layer[i] = static_cast<std::uint8_t>(i / 4096 + (i % 7));
+    const Answer answer = call("deflate_bytes", {{"transfer", transfers->put(layer)}});
+    ASSERT_EQ(answer.kind, Answer::Kind::Json) << answer.text;
+    const auto stream = transfers->take(testing_support::json_of(answer)["transfer"].get<std::string>());
+    ASSERT_TRUE(stream.has_value());
+    std::vector<std::uint8_t> inflated(layer.size());
+    uLongf size = static_cast<uLongf>(inflated.size());
+    ASSERT_EQ(uncompress(inflated.data(), &size, stream->data(), static_cast<uLong>(stream->size())), Z_OK);
+    EXPECT_EQ(size, layer.size());
+    EXPECT_TRUE(inflated == layer);
+    EXPECT_EQ(outcome("deflate_bytes", {{"transfer", std::string(32, '0')}}), files::LOST_TRANSFER_TEXT);
+}

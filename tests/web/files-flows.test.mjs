@@ -98,7 +98,7 @@ test('the bridge hands batches over one at a time, asks once more for events dur
 // A document-files instance over a fake editor.
 function fakeEditor({ dirty = false, discard = true, choose = null } = {}) {
   const log = [];
-  const layer = (name, extra = {}) => ({ name, visible: true, opacity: 1, blendMode: 0, dispose() {}, ...extra });
+  const layer = (name, extra = {}) => ({ name, visible: true, opacity: 1, blendMode: 0, target: { width: 2, height: 2 }, dispose() {}, ...extra });
   const app = {
     layers: [layer('Image')],
     activeIndex: 0,

@@ -353,6 +353,14 @@ export class Compositor {
     }
   }
 
+  // The raw pixels (premultiplied, bottom row first) of the rectangle at
+  // document position (x, y), which must lie inside the target.
+  readRegionPixels(target, x, y, w, h) {
+    const block = new Uint8Array(w * h * 4);
+    this.renderer.readRenderTargetPixels(target, x, target.height - y - h, w, h, block);
+    return block;
+  }
+
   readRegionStraight(target, x, y, w, h) {
     const width = Math.max(0, w);
     const height = Math.max(0, h);
@@ -360,9 +368,7 @@ export class Compositor {
     if (x < 0 || y < 0 || x + width > target.width || y + height > target.height) {
       return new Uint8ClampedArray(width * height * 4);
     }
-    const block = new Uint8Array(width * height * 4);
-    this.renderer.readRenderTargetPixels(target, x, target.height - y - height, width, height, block);
-    return straightTopDown(block, width, height);
+    return straightTopDown(this.readRegionPixels(target, x, y, width, height), width, height);
   }
 
   /** True while a layer of this compositor shows or prepares an uncommitted edit. */

@@ -5,6 +5,7 @@ import { largestTextureSide, readProject, writeProject } from './project-file.js
 import { isOpenableName, isProjectName, nativeFileInfo, suggestedSaveName } from './file-names.js';
 import { decodeImageFile, drawOpenedImage } from './image-decoding.js';
 import { encodeCanvas, flatCanvas } from './image-output.js';
+import { flatSource } from './flat-source.js';
 import { readStraightImage, straightTopDown } from './straight-image.js';
 
 const errorText = (error) => (error && typeof error.message === 'string' ? error.message : String(error));
@@ -17,7 +18,8 @@ const errorText = (error) => (error && typeof error.message === 'string' ? error
  *   askDiscard(): Promise<boolean>, the "discard changes?" question,
  *   recent: {add(file), render()} (optional),
  *   decode(file, largestSide), draw(decoded, layer): image decoding (optional),
- *   exportImage(imageData, target, quality): flat output (optional),
+ *   exportImage(imageData, target, quality): flat output (optional; without
+ *     it the native encoders of `native` serve, or the web view's),
  *   writeProject(app): the project writer (optional),
  * }
  */
@@ -26,7 +28,9 @@ export function createDocumentFiles(app, deps) {
   const recent = deps.recent ?? { add: async () => {}, render: () => {} };
   const decode = deps.decode ?? decodeImageFile;
   const draw = deps.draw ?? ((decoded, layer) => drawOpenedImage(app.brushEngine, decoded, layer));
-  const buildProject = deps.writeProject ?? writeProject;
+  // Layers are compressed natively on every core where the shell offers it.
+  const buildProject = deps.writeProject
+    ?? ((target) => writeProject(target, native.deflateLayers ? { compress: native.deflateLayers } : {}));
   const options = { nativeWebp: false };
   let saving = false;
 
@@ -37,6 +41,10 @@ export function createDocumentFiles(app, deps) {
     await native.writeImageFile(target.path, blob);
   }
 
+  // The web view's encoders, for hosts without the native ones (injected
+  // test hosts without the shell): the canvas premultiplies the pixels
+  // again, so exact halves may come out one step off, and the encoding
+  // holds the page's thread.
   async function exportImage(imageData, target, quality = 0.92) {
     const canvas = flatCanvas(imageData, target.format);
     const blob = await encodeCanvas(canvas, target.format, quality, { nativeWebp: options.nativeWebp, pixels: imageData.data });
@@ -130,8 +138,14 @@ export function createDocumentFiles(app, deps) {
         await writeToTarget(blob, target);
         return blob;
       }
-      const composite = app.compositor.composite(app.layers, { background: 'none' });
-      await writeFlat(readStraightImage(app.compositor, composite), target, 0.92);
+      const source = flatSource(app.compositor, app.layers);
+      if (!deps.exportImage && native.exportImageFile) {
+        // The raw read-back goes as it is: the native side turns it
+        // straight with the flat-output rounding and encodes it.
+        await native.exportImageFile(target.path, app.compositor.readPixels(source), source.width, source.height, 0.92);
+      } else {
+        await writeFlat(readStraightImage(app.compositor, source), target, 0.92);
+      }
       return null;
     } finally {
       app.requestRender();
@@ -227,6 +241,7 @@ export function createDocumentFiles(app, deps) {
   return {
     openFile, importFile, saveDocument, openRequestedFiles, openFromUser, openPaths, reportOpenError,
     isPlainImageDocument, chooseSaveTarget, exportImage, writeToTarget, actions, options,
+    encodeReadBack: native.encodeImage ?? null,
     readProject, writeProject: buildProject, pixels: { straightTopDown },
     isSaving: () => saving,
   };

@@ -3,6 +3,7 @@
 // bytes replaces only this module.
 import { invoke as shellInvoke } from '../platform/shell.js';
 import * as rawFiles from '../platform/image-files.js';
+import * as encoders from '../platform/native-encoding.js';
 
 // Standard Base64 to bytes without a per-character loop in script.
 export async function base64ToBytesFast(text) {
@@ -36,8 +37,10 @@ export async function recordToFile(record) {
 }
 
 // With the shell's own invoke the file bytes travel raw over the file
-// transfer scheme; an injected invoke (tests, other hosts) gets the commands
-// that carry Base64 in their JSON.
+// transfer scheme, and flat images and project layers are encoded natively
+// (exportImageFile, encodeImage, deflateLayers); an injected invoke (tests,
+// other hosts) gets the commands that carry Base64 in their JSON and none of
+// the native encoders, so its callers use the web view's.
 export function createNativeFiles(invoke = shellInvoke) {
   if (invoke === shellInvoke) {
     return {
@@ -46,6 +49,9 @@ export function createNativeFiles(invoke = shellInvoke) {
       chooseImageFile: (suggestedName, format) => rawFiles.chooseImageFile(suggestedName, format),
       writeImageFile: (path, blob) => rawFiles.writeImageFile(path, blob),
       takeOpenFiles: () => invoke('take_open_files', {}),
+      exportImageFile: encoders.exportImageFile,
+      encodeImage: encoders.encodeImage,
+      deflateLayers: (layers) => Promise.all(layers.map((bytes) => encoders.deflateBytes(bytes))),
     };
   }
   return {

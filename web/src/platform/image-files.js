@@ -5,30 +5,12 @@
 // commands with Base64 in their JSON (pick_image_file, read_image_file,
 // write_image_file) stay available to callers that want them.
 import { invoke } from './shell.js';
-
-const TRANSFER_URL = 'oxa-file://localhost';
-
-async function transferRequest(route, body) {
-  let response;
-  try {
-    response = await fetch(`${TRANSFER_URL}${route}`, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/octet-stream' },
-      body,
-    });
-  } catch {
-    throw new Error('The image data could not be transferred.');
-  }
-  if (response.status === 413) throw new Error('The exported image is too large.');
-  if (!response.ok) throw new Error('The image data did not arrive. Try again.');
-  return response;
-}
+import { sendBytes, takeBytes } from './file-transfer.js';
 
 // A record that names a transfer token becomes one with the bytes in data.
 async function withBytes(record) {
   if (record === null) return null;
-  const response = await transferRequest(`/take/${record.transfer}`);
-  const data = new Uint8Array(await response.arrayBuffer());
+  const data = await takeBytes(record.transfer);
   return { path: record.path, name: record.name, format: record.format, data };
 }
 
@@ -53,7 +35,6 @@ export async function writeImageFile(path, bytes) {
   // A Blob body reaches the scheme handler as a reference to blob storage,
   // which WebKitGTK's request-body accessor crashes on: send its bytes.
   const body = bytes instanceof Blob ? new Uint8Array(await bytes.arrayBuffer()) : bytes;
-  const response = await transferRequest('/put', body);
-  const transfer = await response.text();
+  const transfer = await sendBytes(body);
   return invoke('write_image_file_bytes', { path, transfer });
 }

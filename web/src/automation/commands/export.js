@@ -30,21 +30,35 @@ export function exportCommand({ app, hooks }) {
     } else {
       source = compositor.composite(app.layers, { background: background === 'transparent' ? 'none' : background });
     }
-    const image = readStraightImage(compositor, source);
+    // The composite replaced what the screen shows until the next frame.
     app.requestRender();
+    const fillWhite = jpeg || (args.layer !== undefined && background === 'white');
 
-    const region = exportRegion(args.region, image.width, image.height);
+    const region = exportRegion(args.region, source.width, source.height);
     const scale = absent(args.max_size)
       ? 1
       : Math.min(1, requireInteger(args.max_size, 'max_size', 16, 8192) / Math.max(region.width, region.height));
     const width = Math.max(1, roundHalfUp(region.width * scale));
     const height = Math.max(1, roundHalfUp(region.height * scale));
 
+    // Unscaled output is the region's own pixels: the native encoders make
+    // it from the raw read-back, with the flat-output rounding (a canvas
+    // would premultiply the pixels again). Scaled output needs the canvas's
+    // smoothing.
+    const encodeNatively = hooks.files?.encodeReadBack;
+    if (encodeNatively && width === region.width && height === region.height) {
+      const raw = compositor.readRegionPixels(source, region.x, region.y, region.width, region.height);
+      const quality = requireNumber(args.quality ?? 0.92, 'quality', 0, 1);
+      const encoded = await encodeNatively(raw, width, height, format, { quality, background: fillWhite ? 'white' : 'none' });
+      const base64 = await blobToBase64(new Blob([encoded.bytes], { type: encoded.mimeType }));
+      return { mime_type: encoded.mimeType, base64, width, height, source: region };
+    }
+
+    const image = readStraightImage(compositor, source);
     const whole = document.createElement('canvas');
     whole.width = image.width;
     whole.height = image.height;
     whole.getContext('2d').putImageData(image, 0, 0);
-    const fillWhite = jpeg || (args.layer !== undefined && background === 'white');
     const unchanged = width === image.width && height === image.height && !fillWhite;
     const canvas = unchanged ? whole : drawnRegion(whole, region, width, height, fillWhite);
     const quality = requireNumber(args.quality ?? 0.92, 'quality', 0, 1);

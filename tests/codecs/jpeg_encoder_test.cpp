@@ -1,0 +1,157 @@
+// The JPEG encoder: the web view's settings (baseline, 4:2:0, libjpeg's
+// quality tables) and white behind transparency, read by libjpeg.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "codecs/jpeg_encoder.hpp"
+#include "decoders.hpp"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The marker segments before the scan: marker byte to its payload.
+std::vector<std::pair<std::uint8_t, Bytes>> segments(const Bytes& file) {
+    std::vector<std::pair<std::uint8_t, Bytes>> found;
+    for (std::size_t at = 2; at + 4 <= file.size() && file[at] == 0xff;) {
+        const std::uint8_t marker = file[at + 1];
+        const std::size_t length = (std::size_t{file[at + 2]} << 8) | file[at + 3];
+        found.emplace_back(marker, Bytes(file.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                                         file.begin() + static_cast<std::ptrdiff_t>(at + 2 + length)));
+        if (marker == 0xda) break;
+        at += 2 + length;
+    }
+    return found;
+}
+
+Bytes gradient(std::uint32_t width, std::uint32_t height, std::uint8_t alpha) {
+    Bytes pixels(std::size_t{width} * height * 4);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            std::uint8_t* p = pixels.data() + (std::size_t{y} * width + x) * 4;
+            p[0] = static_cast<std::uint8_t>(x * 4);
+            p[1] = static_cast<std::uint8_t>(y * 4);
+            p[2] = 90;
+            p[3] = alpha;
+        }
+    }
+    return pixels;
+}
+
+TEST(JpegEncoder, BaselineAt420WithTheQualitysTables) {
+    struct Case { int quality; std::uint8_t first_luma_step; };
+    for (const Case c : {Case{92, 3}, Case{50, 16}, Case{100, 1}}) {
+        const Bytes file = codecs::encode_jpeg(gradient(64, 48, 255), 64, 48, c.quality);
+        bool baseline = false;
+        for (const auto& [marker, payload] : segments(file)) {
+            if (marker == 0xc0) {
+                baseline = true;
+                ASSERT_EQ(payload.size(), 6u + 9u);
+                EXPECT_EQ((payload[1] << 8) | payload[2], 48);  // height
+                EXPECT_EQ((payload[3] << 8) | payload[4], 64);  // width
+                EXPECT_EQ(payload[7], 0x22) << "luma 2 × 2";
+                EXPECT_EQ(payload[10], 0x11) << "Cb 1 × 1";
+                EXPECT_EQ(payload[13], 0x11) << "Cr 1 × 1";
+            }
+            if (marker == 0xdb && payload[0] == 0) {
+                EXPECT_EQ(payload[1], c.first_luma_step) << "quality " << c.quality;
+            }
+        }
+        EXPECT_TRUE(baseline) << "quality " << c.quality;
+        const auto decoded = codecs_test::decode_jpeg(file);
+        ASSERT_EQ(decoded.error, "");
+        EXPECT_EQ(decoded.width, 64u);
+        EXPECT_EQ(decoded.height, 48u);
+    }
+}
+
+TEST(JpegEncoder, TransparencyIsComposedOverWhite) {
+    // Left half transparent, right half red at alpha 128.
+    Bytes pixels(32 * 16 * 4, 0);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        if ((i / 4) % 32 >= 16) {
+            pixels[i] = 255;
+            pixels[i + 3] = 128;
+        }
+    }
+    const auto decoded = codecs_test::decode_jpeg(codecs::encode_jpeg(pixels, 32, 16, 92));
+    ASSERT_EQ(decoded.error, "");
+    const auto pixel = [&](std::uint32_t x, std::uint32_t y) { return decoded.pixels.data() + (std::size_t{y} * 32 + x) * 3; };
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(pixel(3, 8)[c], 255, 2) << "channel " << c;
+    // Red 255 at alpha 128 over white: 128 + 127 = 255, 0 + 127 = 127.
+    EXPECT_NEAR(pixel(28, 8)[0], 255, 3);
+    EXPECT_NEAR(pixel(28, 8)[1], 127, 3);
+    EXPECT_NEAR(pixel(28, 8)[2], 127, 3);
+}
+
+TEST(JpegEncoder, Refusals) {
+    const Bytes one(4, 255);
+    EXPECT_THROW(codecs::encode_jpeg(one, 1, 1, 101), std::invalid_argument);
+    EXPECT_THROW(codecs::encode_jpeg(one, 1, 1, -1), std::invalid_argument);
+    EXPECT_THROW(codecs::encode_jpeg({}, 0, 0, 92), std::invalid_argument);
+    const Bytes wide(65536 * 4, 255);
+    EXPECT_THROW(codecs::encode_jpeg(wide, 65536, 1, 92), std::invalid_argument);
+    EXPECT_NO_THROW(codecs::encode_jpeg(one, 1, 1, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// libjpeg on its own, one pass, the same settings, RGB in.
+Bytes single_pass(const Bytes& rgba, std::uint32_t width, std::uint32_t height, int quality) {
+    Bytes rgb;
+    for (std::size_t i = 0; i < rgba.size(); i += 4) rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < height) {
+        JSAMPROW row = rgb.data() + std::size_t{info.next_scanline} * width * 3;
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes file(out, out + size);
+    std::free(out);
+    return file;
+}
+
+TEST(JpegEncoder, StripsJoinedByRestartMarkersDecodeAsOnePass) {
+    // Tall enough for many strips (restart markers wrap past RST7), and a
+    // height and width that are no multiple of 16.
+    const std::uint32_t width = 100;
+    const std::uint32_t height = 1000;
+    Bytes pixels(std::size_t{width} * height * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = (i % 4 == 3) ? 255 : static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+    const Bytes ours = codecs::encode_jpeg(pixels, width, height, 92);
+    std::size_t restarts = 0;
+    for (std::size_t i = 0; i + 1 < ours.size(); ++i) restarts += ours[i] == 0xff && ours[i + 1] >= 0xd0 && ours[i + 1] <= 0xd7;
+    EXPECT_GT(restarts, 8u);
+    const auto decoded = codecs_test::decode_jpeg(ours);
+    ASSERT_EQ(decoded.error, "");
+    const auto reference = codecs_test::decode_jpeg(single_pass(pixels, width, height, 92));
+    ASSERT_EQ(reference.error, "");
+    EXPECT_EQ(decoded.width, width);
+    EXPECT_EQ(decoded.height, height);
+    EXPECT_TRUE(decoded.pixels == reference.pixels) << "the joined strips decode to other pixels than one pass";
+}
+
+}  // namespace

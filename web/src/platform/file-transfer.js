@@ -1,0 +1,59 @@
+// Raw bytes between the page and the native file commands over the
+// "oxa-file" scheme. Large bytes go up in parts sent at the same time: the
+// web view carries several requests up at once several times faster than
+// one large one (64 MiB: about 70 ms in eight parts, 300-400 ms in one).
+
+const TRANSFER_URL = 'oxa-file://localhost';
+// Bytes below this go up in one request.
+const PARTS_FROM = 4 << 20;
+const PARTS = 8;
+const PART_BYTES_MAX = 16 << 20;
+
+export async function transferRequest(route, body) {
+  let response;
+  try {
+    response = await fetch(`${TRANSFER_URL}${route}`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/octet-stream' },
+      body,
+    });
+  } catch {
+    throw new Error('The image data could not be transferred.');
+  }
+  if (response.status === 413) throw new Error('The exported image is too large.');
+  if (!response.ok) throw new Error('The image data did not arrive. Try again.');
+  return response;
+}
+
+const viewOf = (bytes) => (bytes instanceof ArrayBuffer ? new Uint8Array(bytes) : new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength));
+
+/**
+ * Hands bytes (a Uint8Array, any typed array or an ArrayBuffer) to the
+ * native side; resolves with the transfer token a command takes them by.
+ * The fetch copies each part when it is sent, so the caller may reuse the
+ * bytes as soon as this resolves.
+ */
+export async function sendBytes(bytes) {
+  const view = viewOf(bytes);
+  if (view.byteLength < PARTS_FROM) return (await transferRequest('/put', view)).text();
+  const token = await (await transferRequest(`/reserve/${view.byteLength}`)).text();
+  const partBytes = Math.min(PART_BYTES_MAX, Math.ceil(view.byteLength / PARTS));
+  const offsets = [];
+  for (let offset = 0; offset < view.byteLength; offset += partBytes) offsets.push(offset);
+  // At most PARTS requests under way at once.
+  let next = 0;
+  const sender = async () => {
+    while (next < offsets.length) {
+      const offset = offsets[next++];
+      await transferRequest(`/part/${token}/${offset}`, view.subarray(offset, Math.min(view.byteLength, offset + partBytes)));
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(PARTS, offsets.length) }, sender));
+  return token;
+}
+
+/** The bytes held natively under token, once, as a Uint8Array. */
+export async function takeBytes(token) {
+  const response = await transferRequest(`/take/${token}`);
+  return new Uint8Array(await response.arrayBuffer());
+}
