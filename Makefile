@@ -40,7 +40,7 @@ test-web:
 
 # The X clipboard is one per display: the files that own it or read it run
 # one at a time after the others, so no other file takes it over meanwhile.
-E2E_CLIPBOARD := tests/e2e/clipboard-ai-help.test.mjs tests/e2e/clipboard-paste.test.mjs tests/e2e/view-controls.test.mjs
+E2E_CLIPBOARD := tests/e2e/clipboard-ai-help.test.mjs tests/e2e/clipboard-exact-pixels.test.mjs tests/e2e/clipboard-paste.test.mjs tests/e2e/view-controls.test.mjs
 E2E_OTHERS    := $(filter-out $(E2E_CLIPBOARD),$(wildcard tests/e2e/*.test.mjs))
 
 test-e2e:
