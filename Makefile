@@ -59,7 +59,9 @@ test-sanitize:
 # in the real web view, MCP round trips, a stroke through the compositor and
 # the whole-document transforms, the Gaussian blur with its slider previews,
 # the project file, the magic wand and the fill tool, file transfer, export
-# and project save against reference encoders, and kills during a save.
+# and project save against reference encoders, a big paste from the X
+# clipboard (each xvfb-run has a display, so a clipboard, of its own), and
+# kills during a save.
 bench: setup build
 	./$(BUILD_DIR)/core_bench
 	$(XVFB) ./$(BUILD_DIR)/core_transport_bench
@@ -71,6 +73,7 @@ bench: setup build
 	$(XVFB) node bench/tools-fill-bench.mjs
 	$(XVFB) node bench/marching-ants-bench.mjs
 	$(XVFB) node bench/file-transfer-bench.mjs
+	$(XVFB) node bench/clipboard-paste-bench.mjs
 	$(XVFB) node bench/file-export-bench.mjs
 	node bench/kill-during-save.mjs 20 256
 

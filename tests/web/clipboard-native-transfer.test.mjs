@@ -18,10 +18,10 @@ function fakeNative(answers = {}) {
     native.sent.push(Uint8Array.from(bytes));
     return `token-${native.sent.length}`;
   };
-  native.takeBytes = async (token) => {
-    if (!native.held.has(token)) throw new Error('The image data did not arrive. Try again.');
+  native.takeBytes = async (token, size) => {
     const bytes = native.held.get(token);
     native.held.delete(token);
+    if (!bytes || bytes.length !== size) throw new Error('The image data did not arrive. Try again.');
     return bytes;
   };
   return native;

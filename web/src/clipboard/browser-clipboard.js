@@ -15,8 +15,7 @@ const COULD_NOT_ENCODE = 'Could not encode clipboard image';
 // without mask; null for no image.
 async function clipFromAnswer(answer, takeBytes) {
   if (!answer) return null;
-  const bytes = await takeBytes(answer.transfer);
-  if (bytes.length !== answer.width * answer.height * 4) return null;
+  const bytes = await takeBytes(answer.transfer, answer.width * answer.height * 4);
   const straight = new Uint8ClampedArray(bytes.buffer, bytes.byteOffset, bytes.length);
   return { x: 0, y: 0, w: answer.width, h: answer.height, mask: null, straight };
 }
