@@ -89,6 +89,25 @@ test('a failed copy rejects with the clipboard texts', async () => {
   }
 });
 
+test('writes take the clipboard in the order of the copies, also when an earlier one sends longer', async () => {
+  const native = fakeNative({ write_system_clipboard_image: null });
+  const send = native.sendBytes;
+  native.sendBytes = async (bytes) => {
+    if (bytes.length > 4) await new Promise((resolve) => setTimeout(resolve, 30));
+    return send(bytes);
+  };
+  const big = { x: 0, y: 0, w: 2, h: 1, mask: null, straight: new Uint8ClampedArray(TWO_PIXELS) };
+  const small = { x: 0, y: 0, w: 1, h: 1, mask: null, straight: new Uint8ClampedArray([1, 2, 3, 4]) };
+  await Promise.all([writeClipboardPng(big, native), writeClipboardPng(small, native)]);
+  assert.deepEqual(native.calls.map((c) => c.args.width), [2, 1]);
+  // A failed write does not stop the next one.
+  const failing = fakeNative({ write_system_clipboard_image: () => { throw new Error('Could not encode clipboard image'); } });
+  const first = writeClipboardPng(big, failing);
+  const second = writeClipboardPng(small, native);
+  await assert.rejects(first, { message: 'Could not encode clipboard image' });
+  assert.equal((await second).w, 1);
+});
+
 test('a paste event\'s PNG or TIFF is decoded natively from its own bytes', async () => {
   for (const type of ['image/png', 'image/tiff']) {
     const file = new Uint8Array([137, 80, 78, 71, 1, 2, 3]);

@@ -49,8 +49,12 @@ async function decodeInCanvas(blob, doc) {
     canvas.height = image.naturalHeight;
     const context = canvas.getContext('2d', { willReadFrequently: true });
     context.drawImage(image, 0, 0);
-    const { data } = context.getImageData(0, 0, canvas.width, canvas.height, { colorSpace: 'srgb' });
-    return { x: 0, y: 0, w: canvas.width, h: canvas.height, mask: null, straight: data };
+    const { width, height } = canvas;
+    const { data } = context.getImageData(0, 0, width, height, { colorSpace: 'srgb' });
+    // The canvas's pixels go now, not when it is collected.
+    canvas.width = 0;
+    canvas.height = 0;
+    return { x: 0, y: 0, w: width, h: height, mask: null, straight: data };
   } finally {
     URL.revokeObjectURL(url);
   }
@@ -75,8 +79,17 @@ export async function decodeClipboardBlob(blob, doc = document, native = null) {
 
 // Resolves with the ClipImage that the offered PNG decodes to: the PNG is
 // lossless, so that is the clip's own pixels (shared, not copied; clips are
-// never changed in place).
-export async function writeClipboardPng(clip, native) {
+// never changed in place). Writes take the clipboard in the order of the
+// copies: each starts when the one before has ended, so a large copy still
+// being encoded cannot replace a later one.
+let lastWrite = Promise.resolve();
+export function writeClipboardPng(clip, native) {
+  const write = lastWrite.then(() => offerClip(clip, native));
+  lastWrite = write.catch(() => {});
+  return write;
+}
+
+async function offerClip(clip, native) {
   let transfer;
   try {
     transfer = await native.sendBytes(clip.straight);
