@@ -8,8 +8,9 @@
 //                   (how long the page's thread was held at once)
 //   peak memory     of the program and of its web process (VmHWM, reset
 //                   through clear_refs before the paste)
-//   after           their resident memory 5 s after the paste, against
-//                   what they held before it
+//   after           their resident memory 5 s and 15 s after the paste,
+//                   against what they held before it, and when the pasted
+//                   image's pixels were collected in the page
 // The X clipboard is one per display: run it on a display of its own.
 //   xvfb-run -a node bench/clipboard-paste-bench.mjs [--rounds 3]
 import { spawn, spawnSync } from 'node:child_process';
@@ -69,6 +70,16 @@ try {
     await editor.runJs(`app.newDocument(1024, 704, { background: 'white' });
       app.clipboard = null;
       app.brushEngine.fillRect(app.activeLayer(), 0, 0, 1, 1, { r: 1, g: 0, b: 0, a: 1 });
+      // When the pasted image's pixels are collected: nothing may hold them
+      // once the paste has ended.
+      window.__collected = null;
+      window.__registry ??= new FinalizationRegistry(() => { window.__collected = performance.now(); });
+      window.__readClip ??= app.systemClipboard.read;
+      app.systemClipboard.read = async () => {
+        const clip = await window.__readClip();
+        if (clip?.straight) window.__registry.register(clip.straight.buffer, 'pixels');
+        return clip;
+      };
       window.__gap = { last: performance.now(), longest: 0 };
       clearInterval(window.__gapTimer);
       window.__gapTimer = setInterval(() => {
@@ -92,25 +103,33 @@ try {
     const stateMs = await state;
     const peak = { program: statusKiB(program, 'VmHWM'), web: statusKiB(web, 'VmHWM') };
     const check = await editor.runJs(`clearInterval(window.__gapTimer);
+      window.__pasted = performance.now();
       const s = app.selection;
       const pixel = Array.from(app.compositor.readRegionStraight(app.layers.at(-1).target, 500, 400, 1, 1));
       return { longest: window.__gap.longest, layers: app.layers.length, selection: s && [s.x, s.y, s.w, s.h], pixel };`);
     await sleep(5000);
     const after = { program: statusKiB(program, 'VmRSS'), web: statusKiB(web, 'VmRSS') };
+    await sleep(10000);
+    const later = { program: statusKiB(program, 'VmRSS'), web: statusKiB(web, 'VmRSS') };
+    const collected = await editor.runJs(`return window.__collected === null ? null : window.__collected - window.__pasted;`);
     const ok = pasted.value.pasted && check.layers === 2 && check.pixel.join() === expectedPixel.join();
     if (!ok) throw new Error(`the paste did not land as expected: ${JSON.stringify({ pasted: pasted.value, check, expectedPixel })}`);
-    results.push({ paste: pasted.ms, state: stateMs, gap: check.longest, peak, before, after });
+    results.push({ paste: pasted.ms, state: stateMs, gap: check.longest, peak, before, after, later, collected });
     console.log(`  round ${round}: paste ${pasted.ms.toFixed(0)} ms, get_state sent 1 s in answered after ${stateMs.toFixed(0)} ms, ` +
       `longest page gap ${check.longest.toFixed(0)} ms, peak program ${MiB(peak.program).toFixed(0)} MiB / web ${MiB(peak.web).toFixed(0)} MiB, ` +
-      `5 s after: program ${MiB(after.program).toFixed(0)} MiB / web ${MiB(after.web).toFixed(0)} MiB ` +
-      `(before: ${MiB(before.program).toFixed(0)} / ${MiB(before.web).toFixed(0)} MiB)`);
+      `5 s after: program ${MiB(after.program).toFixed(0)} MiB / web ${MiB(after.web).toFixed(0)} MiB, ` +
+      `15 s after: ${MiB(later.program).toFixed(0)} / ${MiB(later.web).toFixed(0)} MiB ` +
+      `(before: ${MiB(before.program).toFixed(0)} / ${MiB(before.web).toFixed(0)} MiB), pixels collected ` +
+      `${collected === null ? 'not within 15 s' : `${Math.max(0, collected).toFixed(0)} ms after the paste`}`);
   }
   const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
   const pick = (f) => median(results.map(f));
   console.log(`  median: paste ${pick((r) => r.paste).toFixed(0)} ms, get_state ${pick((r) => r.state).toFixed(0)} ms, ` +
     `longest page gap ${pick((r) => r.gap).toFixed(0)} ms, peak program ${MiB(pick((r) => r.peak.program)).toFixed(0)} MiB / ` +
     `web ${MiB(pick((r) => r.peak.web)).toFixed(0)} MiB, kept 5 s after: program ` +
-    `+${MiB(pick((r) => r.after.program - r.before.program)).toFixed(0)} MiB / web +${MiB(pick((r) => r.after.web - r.before.web)).toFixed(0)} MiB`);
+    `+${MiB(pick((r) => r.after.program - r.before.program)).toFixed(0)} MiB / web +${MiB(pick((r) => r.after.web - r.before.web)).toFixed(0)} MiB, ` +
+    `15 s after: +${MiB(pick((r) => r.later.program - r.before.program)).toFixed(0)} / ` +
+    `+${MiB(pick((r) => r.later.web - r.before.web)).toFixed(0)} MiB`);
 } finally {
   await editor.close();
   owner.kill();
