@@ -40,7 +40,7 @@ test-web:
 
 # The X clipboard is one per display: the files that own it or read it run
 # one at a time after the others, so no other file takes it over meanwhile.
-E2E_CLIPBOARD := tests/e2e/clipboard-ai-help.test.mjs tests/e2e/clipboard-paste.test.mjs tests/e2e/view-controls.test.mjs
+E2E_CLIPBOARD := tests/e2e/clipboard-ai-help.test.mjs tests/e2e/clipboard-exact-pixels.test.mjs tests/e2e/clipboard-paste.test.mjs tests/e2e/view-controls.test.mjs
 E2E_OTHERS    := $(filter-out $(E2E_CLIPBOARD),$(wildcard tests/e2e/*.test.mjs))
 
 test-e2e:
@@ -62,7 +62,8 @@ test-sanitize:
 # fill tool on a photo-like picture and on noise, the selection outline, the
 # page-to-native byte rates beside a GPU read-back with the fill at 4096² and
 # 8192², file transfer, export and project save against reference encoders,
-# and kills during a save.
+# a big paste from the X clipboard (each xvfb-run has a display, so a
+# clipboard, of its own), and kills during a save.
 bench: setup build
 	./$(BUILD_DIR)/core_bench
 	$(XVFB) ./$(BUILD_DIR)/core_transport_bench
@@ -76,6 +77,7 @@ bench: setup build
 	$(XVFB) node bench/marching-ants-bench.mjs
 	$(XVFB) node bench/file-transfer-bench.mjs
 	$(XVFB) node bench/page-transport-bench.mjs
+	$(XVFB) node bench/clipboard-paste-bench.mjs
 	$(XVFB) node bench/file-export-bench.mjs
 	node bench/kill-during-save.mjs 20 256
 

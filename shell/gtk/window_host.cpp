@@ -160,8 +160,9 @@ struct WindowSignals {
     }
 
     static gboolean permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
-        // The page reads and writes images through the asynchronous clipboard;
-        // nothing else (camera, location, notifications) is granted.
+        // The page reads images (when the native read finds none) and writes
+        // text through the asynchronous clipboard; nothing else (camera,
+        // location, notifications) is granted.
         if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) {
             webkit_permission_request_allow(request);
         } else {

@@ -21,6 +21,8 @@
 #include "app/shell_wiring.hpp"
 #include "app/stack_thread.hpp"
 #include "clipboard/clipboard_image_command.hpp"
+#include "clipboard/clipboard_offer_command.hpp"
+#include "codecs/png_encoder.hpp"
 #include "commands/app_commands.hpp"
 #include "files/file_commands.hpp"
 #include "shell/clipboard.hpp"
@@ -91,6 +93,11 @@ public:
         const std::lock_guard lock(mutex_);
         return application_ ? &application_->dialogs() : nullptr;
     }
+    // Runs task on the main thread; before setup it is dropped.
+    void post(std::function<void()> task) {
+        const std::lock_guard lock(mutex_);
+        if (application_) application_->post(std::move(task));
+    }
 
 private:
     std::mutex mutex_;
@@ -127,17 +134,24 @@ int run(int argc, char** argv) {
     }
 
     BlockingTaskPool blocking_pool;
+    const commands::TaskRunner run_blocking = [&blocking_pool](std::function<void()> task) {
+        blocking_pool.run(std::move(task));
+    };
     SharedStates states;
     states.open_requests = std::make_shared<FileOpenRequests>();
     states.open_requests->push_open_batch(options.files, working_folder());
     states.image_files = std::make_shared<ImageFiles>();
-    states.commands = commands::build_command_table(
-        [&blocking_pool](std::function<void()> task) { blocking_pool.run(std::move(task)); },
-        {states.open_requests, commands::system_child_launcher()});
-    states.commands->add(clipboard::read_system_clipboard_image_command(shell::request_clipboard_data));
+    states.commands = commands::build_command_table(run_blocking,
+                                                    {states.open_requests, commands::system_child_launcher()});
     states.transfers = std::make_shared<files::TransferStash>();
     // The file dialogs belong to the running shell, which exists only after setup.
     auto running = std::make_shared<RunningShell>();
+    states.commands->add(clipboard::read_system_clipboard_image_command(
+        {shell::request_clipboard_data, run_blocking, states.transfers}));
+    states.commands->add(clipboard::decode_clipboard_image_command(states.transfers));
+    states.commands->add(clipboard::write_system_clipboard_image_command(
+        {states.transfers, codecs::encode_png, shell::offer_clipboard_data,
+         [running](std::function<void()> task) { running->post(std::move(task)); }}));
     for (commands::CommandEntry& entry : files::file_commands(
              {states.image_files, states.transfers, [running] { return running->dialogs(); }})) {
         states.commands->add(std::move(entry));

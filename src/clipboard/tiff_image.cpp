@@ -191,17 +191,20 @@ bool read_direct(TIFF* tif, const SampleLayout& layout, RgbaImage& image) {
 
 // Every other colour model goes through libtiff's RGBA conversion, which
 // orients the rows and premultiplies any alpha; the alpha is divided out
-// again to the nearest straight value.
+// again to the nearest straight value. libtiff's raster, one 32-bit word a
+// pixel, is the image's own buffer, each word turned into its four bytes in
+// place, so a large image is held once.
 bool read_converted(TIFF* tif, RgbaImage& image) {
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tif, message)) return false;
     const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
-    std::vector<std::uint32_t> raster(pixels);
-    if (!TIFFReadRGBAImageOriented(tif, image.width, image.height, raster.data(), ORIENTATION_TOPLEFT, 0)) return false;
+    auto* raster = reinterpret_cast<std::uint32_t*>(image.rgba.data());  // operator new's alignment suits words
+    if (!TIFFReadRGBAImageOriented(tif, image.width, image.height, raster, ORIENTATION_TOPLEFT, 0)) return false;
     for (std::size_t i = 0; i < pixels; ++i) {
-        const std::uint32_t packed = raster[i];
-        const std::uint32_t alpha = TIFFGetA(packed);
         std::uint8_t* out = image.rgba.data() + i * 4;
+        std::uint32_t packed;
+        std::memcpy(&packed, out, 4);
+        const std::uint32_t alpha = TIFFGetA(packed);
         const std::uint32_t channels[3] = {TIFFGetR(packed), TIFFGetG(packed), TIFFGetB(packed)};
         for (int c = 0; c < 3; ++c) {
             out[c] = alpha == 255 ? static_cast<std::uint8_t>(channels[c]) : unpremultiply(channels[c], alpha);

@@ -1,35 +1,13 @@
-// The clipboard's TIFF reader over files libtiff wrote, and the command
-// that answers the page with it.
-#include <atomic>
-#include <cstdlib>
-#include <new>
+// The clipboard's TIFF reader over files libtiff wrote.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "clipboard/clipboard_image_command.hpp"
 #include "clipboard/tiff_image.hpp"
-#include "common/base64.hpp"
-#include "recording_reply.hpp"
+#include "allocation_probe.hpp"
 #include "tiff_fixtures.hpp"
-
-// The largest single request to operator new, to show that a huge declared
-// size is refused before the pixel buffer is made.
-namespace {
-std::atomic<std::size_t> largest_allocation{0};
-}
-
-void* operator new(std::size_t size) {
-    std::size_t seen = largest_allocation.load();
-    while (size > seen && !largest_allocation.compare_exchange_weak(seen, size)) {
-    }
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -103,9 +81,9 @@ TEST(TiffImage, DeclaredSizesBeyondTheLimitOrTheDataAreRefusedWithoutAllocatingT
     for (const auto& [width, height] : {std::pair{100000u, 100000u}, std::pair{4000u, 4000u}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         const std::string file = tiff_fixtures::declared_grey_tiff(width, height, 16);
-        largest_allocation = 0;
+        allocation_probe::reset();
         EXPECT_FALSE(decode(file));
-        EXPECT_LT(largest_allocation.load(), std::size_t{1} << 20);
+        EXPECT_LT(allocation_probe::largest(), std::size_t{1} << 20);
     }
 }
 
@@ -120,61 +98,9 @@ TEST(TiffImage, PixelLimitIsEightThousandSquare) {
     TiffSpec over_limit = at_limit;
     over_limit.width = 8001;
     const std::string file = tiff_fixtures::write_tiff(over_limit);
-    largest_allocation = 0;
+    allocation_probe::reset();
     EXPECT_FALSE(decode(file));
-    EXPECT_LT(largest_allocation.load(), std::size_t{1} << 20);
-}
-
-// ---------------------------------------------------------------- command
-
-struct FakeClipboard {
-    std::string asked;
-    std::function<void(std::optional<std::string>)> pending;
-    clipboard::ClipboardDataReader reader() {
-        return [this](const std::string& type, std::function<void(std::optional<std::string>)> done) {
-            asked = type;
-            pending = std::move(done);
-        };
-    }
-};
-
-TEST(ClipboardImageCommand, AnswersFromTheClipboardCallbackWithTheTiffImage) {
-    FakeClipboard fake;
-    testing_support::AnswerLog log;
-    const auto entry = clipboard::read_system_clipboard_image_command(fake.reader());
-    shell::CommandCall call{"read_system_clipboard_image", nlohmann::json::object(), "main"};
-    entry.body(call, log.reply("read_system_clipboard_image"));
-    EXPECT_EQ(fake.asked, "image/tiff");
-    EXPECT_FALSE(log.answer()) << "answered before the clipboard did";
-
-    fake.pending(tiff_fixtures::write_tiff({2, 1, 8, 3, Alpha::Straight, 1, 1, {1, 2, 3, 4, 5, 6, 7, 8}}));
-    const auto answer = log.answer();
-    ASSERT_TRUE(answer);
-    // The keys in their documented order: the page and its tests read the text.
-    EXPECT_EQ(answer->text, R"({"width":2,"height":1,"rgba":"AQIDBAUGBwg="})");
-    const auto value = testing_support::json_of(*answer);
-    EXPECT_EQ(value["width"], 2);
-    EXPECT_EQ(value["height"], 1);
-    Bytes rgba;
-    ASSERT_FALSE(common::decode_base64(value["rgba"].get<std::string>(), rgba));
-    EXPECT_EQ(rgba, (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
-}
-
-TEST(ClipboardImageCommand, AnswersNullWithoutAnImage) {
-    for (const std::optional<std::string>& offered :
-         {std::optional<std::string>{}, std::optional<std::string>{"not a tiff"},
-          std::optional<std::string>{tiff_fixtures::declared_grey_tiff(100000, 100000, 4)}}) {
-        FakeClipboard fake;
-        testing_support::AnswerLog log;
-        const auto entry = clipboard::read_system_clipboard_image_command(fake.reader());
-        shell::CommandCall call{"read_system_clipboard_image", nlohmann::json::object(), "main"};
-        entry.body(call, log.reply("read_system_clipboard_image"));
-        fake.pending(offered);
-        const auto answer = log.answer();
-        ASSERT_TRUE(answer);
-        EXPECT_EQ(answer->kind, testing_support::Answer::Kind::Json);
-        EXPECT_EQ(answer->text, "null");
-    }
+    EXPECT_LT(allocation_probe::largest(), std::size_t{1} << 20);
 }
 
 }  // namespace

@@ -34,12 +34,14 @@ function writeImage(folder, name, pythonCode) {
   return file;
 }
 
+// The answer names a transfer token; the pixels come raw over the scheme.
 const READ_CLIPBOARD = `const reply = await window.__oxaShell.invoke('read_system_clipboard_image', {});
   if (!reply) return null;
-  const bytes = Uint8Array.from(atob(reply.rgba), (c) => c.charCodeAt(0));
-  return { width: reply.width, height: reply.height, rgba: [...bytes] };`;
+  const response = await fetch('oxa-file://localhost/take/' + reply.transfer, { method: 'POST' });
+  const bytes = new Uint8Array(await response.arrayBuffer());
+  return { keys: Object.keys(reply).sort(), width: reply.width, height: reply.height, rgba: [...bytes] };`;
 
-test('the clipboard image command reads the TIFF another program offers', async (t) => {
+test('the clipboard image command reads the PNG or TIFF another program offers', async (t) => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'oxapaint-clip-'));
   t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
   const { client } = await connectStdio(t);
@@ -52,16 +54,25 @@ im.putdata([(255, 0, 0, 255), (10, 200, 30, 128), (0, 0, 255, 255), (255, 255, 2
 im.save(sys.argv[1], compression='tiff_lzw')`);
   await ownClipboard(t, tiff, 'image/tiff');
   assert.deepEqual(await runJs(client, READ_CLIPBOARD), {
+    keys: ['height', 'transfer', 'width'],
     width: 2,
     height: 2,
     rgba: [255, 0, 0, 255, 10, 200, 30, 128, 0, 0, 255, 255, 255, 255, 255, 0],
   });
 
-  // A PNG only: the command answers null (the page reads it through its own clipboard).
+  // A PNG is read too, exactly.
   const png = writeImage(folder, 'one.png', `import sys
 from PIL import Image
-Image.new('RGBA', (3, 1), (1, 2, 3, 255)).save(sys.argv[1])`);
+Image.new('RGBA', (3, 1), (1, 2, 3, 77)).save(sys.argv[1])`);
   await ownClipboard(t, png, 'image/png');
+  assert.deepEqual(await runJs(client, READ_CLIPBOARD), {
+    keys: ['height', 'transfer', 'width'], width: 3, height: 1, rgba: [1, 2, 3, 77, 1, 2, 3, 77, 1, 2, 3, 77],
+  });
+
+  // Text only: no image.
+  const text = path.join(folder, 'note.txt');
+  fs.writeFileSync(text, 'not an image');
+  await ownClipboard(t, text, 'text/plain');
   assert.equal(await runJs(client, READ_CLIPBOARD), null);
 });
 

@@ -85,6 +85,27 @@ test('a copy while a paste resolves drops the paste', async () => {
   assert.equal(await board.clipboard.resolve(internal, undefined), null);
 });
 
+test('a paste right after a copy reads the clipboard only once the copy is written', async () => {
+  // The desktop still offers another program's image until the write ends.
+  let finishWrite;
+  const board = { offered: other };
+  const clipboard = new SystemClipboard({
+    read: async () => board.offered,
+    decode: async () => null,
+    write: (written) => new Promise((resolve) => {
+      finishWrite = () => {
+        board.offered = { ...written, x: 0, y: 0, mask: null };
+        resolve(board.offered);
+      };
+    }),
+  });
+  clipboard.copied(internal);
+  const pasting = clipboard.resolve(internal, undefined);
+  await new Promise((resolve) => setTimeout(resolve, 10));
+  finishWrite();
+  assert.equal(await pasting, internal);
+});
+
 test('blank-canvas detection over the layers from the bottom up', () => {
   const compositor = { readPixels: (target) => target.kind };
   const layers = (...kinds) => kinds.map((kind) => ({ target: { kind, width: 1, height: 1 } }));

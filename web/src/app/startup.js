@@ -12,6 +12,7 @@ import { LayersPanel } from '../panels/layers-panel.js';
 import { blankRgba, selectionMaskTexture } from '../core/client.js';
 import { blendModes } from '../engine/blend-modes.js';
 import { getCurrentWindow, invoke, listen } from '../platform/shell.js';
+import { sendBytes, takeBytes } from '../platform/file-transfer.js';
 import { installAutomation } from '../automation/install-automation.js';
 import { ToolManager } from '../tools/tool-manager.js';
 import { createApp } from './create-app.js';
@@ -216,12 +217,13 @@ export function startEditor(doc = document, win = window) {
   bindOptionControls(app, doc);
   installColourPanel(app, doc, win, { clipboard: win.navigator?.clipboard });
 
-  // The desktop clipboard: every copy is written there as PNG.
+  // The desktop clipboard: every copy is offered there natively as PNG.
   app.clipboard = null;
+  const nativeClipboard = { invoke, sendBytes, takeBytes };
   app.systemClipboard = new SystemClipboard({
-    read: () => readSystemClipboard(invoke, win),
-    decode: (blob) => decodeClipboardBlob(blob, doc),
-    write: (clip) => writeClipboardPng(clip, win),
+    read: () => readSystemClipboard(nativeClipboard, win),
+    decode: (blob) => decodeClipboardBlob(blob, doc, nativeClipboard),
+    write: (clip) => writeClipboardPng(clip, nativeClipboard),
   });
   installCopyAndCut(app);
   installPaste(app, { doc, blankRgba });

@@ -43,7 +43,12 @@ export class SystemClipboard {
     const baseline = this.baseline;
     try {
       let system = null;
-      if (blob === undefined) system = await this.readClip();
+      if (blob === undefined) {
+        // A copy still being written would be read as the clipboard's
+        // previous image: the read waits for the write.
+        await baseline;
+        system = await this.readClip();
+      }
       else if (blob !== null) system = await this.decode(blob);
       if (this.revision !== revision) return null;
       if (!system) return internal ?? null;

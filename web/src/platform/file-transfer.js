@@ -10,6 +10,7 @@ const TRANSFER_URL = 'oxa-file://localhost';
 const PARTS_FROM = 4 << 20;
 const PARTS = 8;
 const PART_BYTES_MAX = 16 << 20;
+const NOT_ARRIVED = 'The image data did not arrive. Try again.';
 
 export async function transferRequest(route, body) {
   let response;
@@ -23,7 +24,7 @@ export async function transferRequest(route, body) {
     throw new Error('The image data could not be transferred.');
   }
   if (response.status === 413) throw new Error('The exported image is too large.');
-  if (!response.ok) throw new Error('The image data did not arrive. Try again.');
+  if (!response.ok) throw new Error(NOT_ARRIVED);
   return response;
 }
 
@@ -89,8 +90,29 @@ export async function sendBytes(bytes) {
   return transfer.done();
 }
 
-/** The bytes held natively under token, once, as a Uint8Array. */
-export async function takeBytes(token) {
+/**
+ * The bytes held natively under token, once, as a Uint8Array. Given their
+ * size, they are copied into one buffer of that size as they stream in:
+ * taking a large answer whole (arrayBuffer) holds the page's thread for
+ * seconds while the web view joins its pieces. Another byte count is an
+ * error then.
+ */
+export async function takeBytes(token, size) {
   const response = await transferRequest(`/take/${token}`);
-  return new Uint8Array(await response.arrayBuffer());
+  if (size === undefined) return new Uint8Array(await response.arrayBuffer());
+  const bytes = new Uint8Array(size);
+  const reader = response.body.getReader();
+  let received = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    if (value.length > size - received) {
+      reader.cancel();
+      throw new Error(NOT_ARRIVED);
+    }
+    bytes.set(value, received);
+    received += value.length;
+  }
+  if (received !== size) throw new Error(NOT_ARRIVED);
+  return bytes;
 }
