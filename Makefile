@@ -58,7 +58,8 @@ test-sanitize:
 # Every benchmark, printing its figures: the pixel core, the core transport
 # in the real web view, MCP round trips, a stroke through the compositor and
 # the whole-document transforms, the Gaussian blur with its slider previews,
-# the project file, the magic wand and the fill tool.
+# the project file, the magic wand and the fill tool, and opening 4096²
+# images and projects against PIL and zlib.
 bench: setup build
 	./$(BUILD_DIR)/core_bench
 	$(XVFB) ./$(BUILD_DIR)/core_transport_bench
@@ -70,6 +71,7 @@ bench: setup build
 	$(XVFB) node bench/tools-fill-bench.mjs
 	$(XVFB) node bench/marching-ants-bench.mjs
 	$(XVFB) node bench/file-transfer-bench.mjs
+	$(XVFB) node bench/file-open-bench.mjs
 	node bench/kill-during-save.mjs 20 256
 
 install: build

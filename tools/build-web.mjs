@@ -18,9 +18,28 @@ const outDir = path.resolve(process.argv[outIndex + 1]);
 fs.rmSync(outDir, { recursive: true, force: true });
 fs.mkdirSync(outDir, { recursive: true });
 
+// The file worker is a script of its own; the page learns its hashed name
+// through the constant __OXA_FILE_WORKER__.
+const workerBuild = await esbuild.build({
+  absWorkingDir: root,
+  entryPoints: { 'file-worker': 'web/src/files/file-worker.js' },
+  bundle: true,
+  format: 'iife',
+  target: 'es2022',
+  minify: true,
+  legalComments: 'none',
+  outdir: path.join(outDir, 'assets'),
+  entryNames: '[name]-[hash]',
+  metafile: true,
+  logLevel: 'warning',
+});
+const workerScript = Object.keys(workerBuild.metafile.outputs).find((file) => file.endsWith('.js'));
+const workerUrl = '/' + path.relative(outDir, path.resolve(root, workerScript)).split(path.sep).join('/');
+
 const result = await esbuild.build({
   absWorkingDir: root,
   entryPoints: { index: 'web/src/main.js' },
+  define: { __OXA_FILE_WORKER__: JSON.stringify(workerUrl) },
   bundle: true,
   splitting: true,
   format: 'esm',

@@ -110,15 +110,20 @@ export class Compositor {
   }
 
   resize(width, height) {
+    // The same size keeps the drawing buffer and the scratch targets: every
+    // composite writes them whole before reading them, and at 4096² each
+    // one costs tens of milliseconds to allocate and clear.
+    const sameSize = this.ping.length === 2 && width === this.width && height === this.height;
     this.width = width;
     this.height = height;
+    this.memory = { screen: null, below: null };
+    if (sameSize) return;
     this.renderer.setSize(width, height, false);
     for (const target of this.ping) target.dispose();
     this.ping = [this.makeTarget(width, height), this.makeTarget(width, height)];
     this.belowTarget?.dispose();
     this.belowTarget = null;
     this.#disposeScratch();
-    this.memory = { screen: null, below: null };
   }
 
   makeTarget(width, height) {

@@ -4,6 +4,9 @@ import { TITLE_SUFFIX } from '../document/document-lifecycle.js';
 import { largestTextureSide, readProject, writeProject } from './project-file.js';
 import { isOpenableName, isProjectName, nativeFileInfo, suggestedSaveName } from './file-names.js';
 import { decodeImageFile, drawOpenedImage } from './image-decoding.js';
+import { takeEarlyWork } from './file-loading.js';
+import { readProjectFile } from './project-reading.js';
+import { uploadIntoTarget } from '../engine/pixel-upload.js';
 import { encodeCanvas, flatCanvas } from './image-output.js';
 import { readStraightImage, straightTopDown } from './straight-image.js';
 
@@ -24,7 +27,9 @@ const errorText = (error) => (error && typeof error.message === 'string' ? error
 export function createDocumentFiles(app, deps) {
   const { native, Layer, setTitle, askDiscard } = deps;
   const recent = deps.recent ?? { add: async () => {}, render: () => {} };
-  const decode = deps.decode ?? decodeImageFile;
+  const decode = deps.decode ?? ((file, side, options) => decodeImageFile(file, side, {
+    pngJob: takeEarlyWork(file, 'png', side), renderer: app.compositor.renderer, ...options,
+  }));
   const draw = deps.draw ?? ((decoded, layer) => drawOpenedImage(app.brushEngine, decoded, layer));
   const buildProject = deps.writeProject ?? writeProject;
   const options = { nativeWebp: false };
@@ -49,32 +54,61 @@ export function createDocumentFiles(app, deps) {
     recent.render();
   }
 
+  // Each layer is made and its pixels uploaded as soon as they are
+  // inflated, while the others still are; the document is replaced only
+  // when all of them are in.
   async function openProject(file) {
-    const project = await readProject(file, largestSide());
+    const side = largestSide();
     const layers = [];
+    let failed = false;
+    let layout = null;
     try {
-      for (const entry of project.layers) {
-        const layer = new Layer(app.compositor, entry.name, project.width, project.height);
-        layers.push(layer);
-        layer.visible = entry.visible;
-        layer.opacity = entry.opacity;
-        layer.blendMode = entry.blendMode;
-        app.compositor.writePixels(layer.target, entry.pixels);
-        // The uploaded bytes are not needed any longer.
-        entry.pixels = null;
-      }
+      layout = await readProjectFile(file, side, {
+        onLayout(found) {
+          layout = found;
+        },
+        onLayer(index, pixels) {
+          if (failed) return;
+          const entry = layout.layers[index];
+          const layer = new Layer(app.compositor, entry.name, layout.width, layout.height);
+          layers[index] = layer;
+          layer.visible = entry.visible;
+          layer.opacity = entry.opacity;
+          layer.blendMode = entry.blendMode;
+          uploadIntoTarget(app.compositor.renderer, layer.target, pixels, layout.width, layout.height);
+        },
+      }, takeEarlyWork(file, 'project', side));
     } catch (error) {
-      for (const layer of layers) layer.dispose();
+      failed = true;
+      for (const layer of layers) layer?.dispose();
       app.requestRender();
       throw error;
     }
-    app.replaceDocument(project.width, project.height, layers, project.activeIndex, file.name, nativeFileInfo(file));
+    app.replaceDocument(layout.width, layout.height, layers, layout.activeIndex, file.name, nativeFileInfo(file));
     app.requestRender();
   }
 
+  // The document's layer is made as soon as the image's size is known,
+  // while its pixels are still being decoded.
   async function openImage(file) {
-    const decoded = await decode(file, largestSide());
-    app.newDocument(decoded.width, decoded.height, { background: 'none' });
+    let early = null;
+    let decoded;
+    try {
+      decoded = await decode(file, largestSide(), {
+        onSize(width, height) {
+          early?.dispose();
+          early = new Layer(app.compositor, 'Background', width, height);
+        },
+      });
+    } catch (error) {
+      early?.dispose();
+      throw error;
+    }
+    if (early && (early.target.width !== decoded.width || early.target.height !== decoded.height)) {
+      early.dispose();
+      early = null;
+    }
+    app.newDocument(decoded.width, decoded.height, { background: 'none', layer: early });
     app.documentSession.file = nativeFileInfo(file);
     app.documentSession.name = file.name;
     setTitle(`${file.name}${TITLE_SUFFIX}`);

@@ -3,6 +3,7 @@
 // bytes replaces only this module.
 import { invoke as shellInvoke } from '../platform/shell.js';
 import * as rawFiles from '../platform/image-files.js';
+import { loadTransferredFile } from './file-loading.js';
 
 // Standard Base64 to bytes without a per-character loop in script.
 export async function base64ToBytesFast(text) {
@@ -36,13 +37,17 @@ export async function recordToFile(record) {
 }
 
 // With the shell's own invoke the file bytes travel raw over the file
-// transfer scheme; an injected invoke (tests, other hosts) gets the commands
+// transfer scheme, read (and, for PNG images and projects, decoded) off the
+// page's thread. An injected invoke (tests, other hosts) gets the commands
 // that carry Base64 in their JSON.
 export function createNativeFiles(invoke = shellInvoke) {
   if (invoke === shellInvoke) {
+    const load = (record) => record && loadTransferredFile({
+      token: record.transfer, size: record.size, name: record.name, nativePath: record.path,
+    });
     return {
-      pickImageFile: async (projects = true) => recordToFile(await rawFiles.pickImageFile(projects)),
-      readNativeFile: async (path) => recordToFile(await rawFiles.readImageFile(path)),
+      pickImageFile: async (projects = true) => load(await rawFiles.pickImageFile(projects)),
+      readNativeFile: async (path) => load(await rawFiles.readImageFile(path)),
       chooseImageFile: (suggestedName, format) => rawFiles.chooseImageFile(suggestedName, format),
       writeImageFile: (path, blob) => rawFiles.writeImageFile(path, blob),
       takeOpenFiles: () => invoke('take_open_files', {}),

@@ -1,0 +1,309 @@
+// The work that the file workers do for the page, as jobs: one message in,
+// events out through post(message, transfer), the last one marked final.
+// The same code runs on the page's thread where no worker can be started
+// (tests, other hosts).
+import { TransferError, openByteSource } from './byte-sources.js';
+import { PngChunks, PngUnsupportedError, decodePng, finishedRows, pieceCollector, pngInflater } from './png-decode.js';
+import { PngRows, filteredSize } from './png-rows.js';
+import { imageSizeProblem } from './image-size.js';
+import { PROJECT_HEADER_BYTES, SIZE_MESSAGE, damaged, projectHeaderLength, projectLayout } from './project-format.js';
+import { layerInflater } from './layer-inflate.js';
+
+class RefusedImage extends Error {}
+
+function failureKind(error) {
+  if (error instanceof PngUnsupportedError) return 'unsupported';
+  if (error instanceof RefusedImage || error?.message === SIZE_MESSAGE) return 'refused';
+  if (error instanceof TransferError) return 'transfer';
+  return 'damaged';
+}
+
+const failure = (id, error) => ({ id, type: 'error', final: true, kind: failureKind(error), message: String(error?.message ?? error) });
+
+// An array's own buffer can be handed over; a view into a larger one is copied.
+const movable = (bytes) => (bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes : bytes.slice());
+
+function joined(pieces, size) {
+  const all = new Uint8Array(size);
+  let at = 0;
+  for (const piece of pieces) {
+    all.set(piece, at);
+    at += piece.byteLength;
+  }
+  return all;
+}
+
+/**
+ * Reads the whole source, handing every piece to each(piece) as it comes;
+ * with keepFile the file then goes to the page as a File (made here, off
+ * the page's thread) named and typed as the message says.
+ */
+async function readSource(message, post, each = () => {}) {
+  const { pieces } = await openByteSource(message.source);
+  const kept = [];
+  let size = 0;
+  for await (const piece of pieces) {
+    if (message.keepFile) {
+      kept.push(piece);
+      size += piece.byteLength;
+    }
+    each(piece);
+  }
+  if (message.keepFile) {
+    // One part: a File of thousands of small parts is slow to make and to read.
+    const file = new File([joined(kept, size)], message.name, { type: message.fileType ?? '' });
+    post({ id: message.id, type: 'file', file });
+  }
+}
+
+function sizeCheck(largestSide) {
+  return (header) => {
+    const problem = imageSizeProblem(header.width, header.height, largestSide);
+    if (problem) throw new RefusedImage(problem);
+  };
+}
+
+// A PNG decode on one thread; or, given inflatePort, the reading stage of
+// one on three: the image data goes to a "png-inflate" job, and on from
+// there to a "png-rows" job, which answers the pixels.
+async function pngJob(message, post) {
+  const { id, inflatePort: port } = message;
+  const check = sizeCheck(message.largestSide);
+  if (!port) {
+    let decoding = null;
+    const feed = [];
+    let wake = null;
+    let ended = false;
+    const source = (async function* queued() {
+      for (;;) {
+        if (feed.length) yield feed.shift();
+        else if (ended) return;
+        else await new Promise((resolve) => { wake = resolve; });
+      }
+    })();
+    decoding = decodePng(source, { checkHeader: check });
+    decoding.catch(() => {});
+    await readSource(message, post, (piece) => {
+      feed.push(piece);
+      wake?.();
+    }).finally(() => {
+      ended = true;
+      wake?.();
+    });
+    const { header, pixels } = await decoding;
+    post({ id, type: 'pixels', final: true, width: header.width, height: header.height, pixels }, [pixels.buffer]);
+    return;
+  }
+  let forwarding = true;
+  port.onmessage = () => { forwarding = false; };
+  const collector = pieceCollector((piece) => port.postMessage({ data: piece }, [piece.buffer]));
+  const chunks = new PngChunks({
+    header(header) {
+      check(header);
+      port.postMessage({ header });
+    },
+    data: (part) => collector.push(part),
+  });
+  // A damaged image still reads to its end: the page may want the file.
+  let refusal = null;
+  try {
+    await readSource(message, post, (piece) => {
+      if (!forwarding || refusal) return;
+      try {
+        chunks.push(piece);
+      } catch (error) {
+        refusal = error;
+      }
+    });
+    if (refusal) throw refusal;
+    collector.flush();
+    port.postMessage({ end: true });
+  } catch (error) {
+    port.postMessage({ fail: failure(id, error) });
+  } finally {
+    port.onmessage = null;
+    post({ id, type: 'read', final: true });
+  }
+}
+
+// The inflating stage: image data from the reading stage through port,
+// inflated data on to the rows stage through rowsPort.
+function pngInflateJob({ id, port, rowsPort }, post) {
+  return new Promise((resolve) => {
+    let inflater = null;
+    let finished = false;
+    const finish = (message) => {
+      if (finished) return;
+      finished = true;
+      rowsPort.postMessage(message);
+      port.onmessage = null;
+      port.postMessage({ stop: true });
+      post({ id, type: 'inflated', final: true });
+      resolve();
+    };
+    port.onmessage = ({ data }) => {
+      if (data.header) {
+        rowsPort.postMessage({ header: data.header });
+        inflater = pngInflater(data.header, {
+          data(bytes) {
+            const moved = movable(bytes);
+            rowsPort.postMessage({ data: moved }, [moved.buffer]);
+          },
+        });
+        inflater.done.then(() => finish({ end: true }), (error) => finish({ fail: failure(id, error) }));
+      } else if (data.data) inflater?.write(data.data);
+      else if (data.end) {
+        if (inflater) inflater.end();
+        else finish({ end: true });
+      } else if (data.fail) finish({ fail: data.fail });
+    };
+  });
+}
+
+// The rows stage: inflated data through port, the pixels to the page. Once
+// a sixteenth of the image is in, {type: "progress", width, height} tells
+// the page that the file holds a real image of that size.
+function pngRowsJob({ id, port }, post) {
+  return new Promise((resolve) => {
+    let rows = null;
+    let progressAt = Infinity;
+    let taken = 0;
+    const finish = (event, transfer) => {
+      port.onmessage = null;
+      port.close();
+      post(event, transfer);
+      resolve();
+    };
+    const settle = () => {
+      try {
+        const { header, pixels } = finishedRows(rows);
+        finish({ id, type: 'pixels', final: true, width: header.width, height: header.height, pixels }, [pixels.buffer]);
+      } catch (error) {
+        finish(failure(id, error));
+      }
+    };
+    port.onmessage = ({ data }) => {
+      if (data.header) {
+        rows = new PngRows(data.header);
+        progressAt = filteredSize(data.header) / 16;
+      } else if (data.data) {
+        rows.push(data.data);
+        taken += data.data.byteLength;
+        if (taken >= progressAt && !rows.failed) {
+          progressAt = Infinity;
+          post({ id, type: 'progress', width: rows.width, height: rows.height });
+        }
+        if (rows.complete || rows.failed) settle();
+      } else if (data.fail) finish({ ...data.fail, id });
+      else if (data.end) settle();
+    };
+  });
+}
+
+// The reading stage of a project: the file's bytes are checked as the
+// reader's rules say, then each layer's stream goes to the page piece by
+// piece as it arrives ({type: "stream", index, piece}, then {type:
+// "stream-end", index}), for an "inflate" job of its own. message.size:
+// the file's byte count when the source does not know it.
+async function projectJob(message, post) {
+  const { id, largestSide } = message;
+  const opened = await openByteSource(message.source);
+  let size = message.size ?? opened.size;
+  let pieces = opened.pieces;
+  if (size === null || size === undefined) {
+    // Without the size no range can be checked before the end: read first.
+    const all = [];
+    for await (const piece of pieces) all.push(piece);
+    size = all.reduce((sum, piece) => sum + piece.byteLength, 0);
+    pieces = (async function* again() { yield* all; })();
+  }
+  let head = new Uint8Array(PROJECT_HEADER_BYTES);
+  let headFilled = 0;
+  let headerLength = null;
+  let layout = null;
+  let at = 0; // file offset of the next byte
+  let layer = 0;
+  let problem = null;
+  const take = (piece) => {
+    let offset = 0;
+    while (!layout && offset < piece.length) {
+      const count = Math.min(head.length - headFilled, piece.length - offset);
+      head.set(piece.subarray(offset, offset + count), headFilled);
+      headFilled += count;
+      offset += count;
+      at += count;
+      if (headFilled < head.length) break;
+      if (headerLength === null) {
+        headerLength = projectHeaderLength(head, size);
+        const grown = new Uint8Array(PROJECT_HEADER_BYTES + headerLength);
+        grown.set(head, 0);
+        head = grown;
+      } else {
+        layout = projectLayout(head.subarray(PROJECT_HEADER_BYTES), size, largestSide);
+        const { ranges, ...rest } = layout;
+        post({ id, type: 'layout', ...rest, streamBytes: ranges.map(([start, stop]) => stop - start) });
+      }
+    }
+    while (layout && offset < piece.length) {
+      const range = layout.ranges[layer];
+      if (!range) throw damaged();
+      const count = Math.min(range[1] - at, piece.length - offset);
+      const part = piece.slice(offset, offset + count);
+      post({ id, type: 'stream', index: layer, piece: part }, [part.buffer]);
+      offset += count;
+      at += count;
+      if (at === range[1]) post({ id, type: 'stream-end', index: layer++ });
+    }
+  };
+  // A damaged file still reads to its end: the page may want the file.
+  await readSource({ ...message, source: { pieces } }, post, (piece) => {
+    if (problem) return;
+    try {
+      take(piece);
+    } catch (error) {
+      problem = error;
+    }
+  });
+  if (!problem && (at !== size || !layout)) problem = damaged();
+  if (problem) throw problem;
+  post({ id, type: 'read', final: true });
+}
+
+// Inflates one layer stream of message.size bytes from pieces handed over
+// as {piece} messages, then {end} (or {abort}); answers the pixels.
+function inflateJob({ id, size }, post, inbox) {
+  const inflater = layerInflater(size);
+  inbox.onmessage = (data) => {
+    if (data.piece) inflater.write(data.piece);
+    else if (data.end) inflater.end();
+    else if (data.abort) inflater.abort();
+  };
+  return inflater.done.then(
+    (pixels) => post({ id, type: 'pixels', final: true, pixels }, [pixels.buffer]),
+    (error) => post(failure(id, error)),
+  ).finally(() => { inbox.onmessage = null; });
+}
+
+// The whole file as a File, read off the page's thread.
+async function readJob(message, post) {
+  let file = null;
+  await readSource({ ...message, keepFile: true }, (event) => { file = event.file; });
+  post({ id: message.id, type: 'file', final: true, file });
+}
+
+const JOBS = {
+  png: pngJob, 'png-inflate': pngInflateJob, 'png-rows': pngRowsJob, project: projectJob, inflate: inflateJob, read: readJob,
+};
+
+/**
+ * Runs one job; every failure becomes its final {type: "error", kind,
+ * message} event. inbox: {onmessage} that the job may set to take the
+ * messages sent to it while it runs.
+ */
+export async function runJob(message, post, inbox = { onmessage: null }) {
+  try {
+    await JOBS[message.type](message, post, inbox);
+  } catch (error) {
+    post(failure(message.id, error));
+  }
+}
