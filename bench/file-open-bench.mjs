@@ -174,7 +174,9 @@ async function startProgram() {
 }
 
 // The page watches its own frames: the longest gap between two animation
-// frames from the start of watching to its end.
+// frames from the start of watching to its end. The web view only starts
+// its frames once something was drawn, so the watch draws once and first
+// answers the longest gap of 300 ms of idling, the baseline.
 const WATCH = `
   const watch = { last: performance.now(), longest: 0, on: true };
   const tick = () => {
@@ -183,9 +185,13 @@ const WATCH = `
     watch.last = now;
     if (watch.on) requestAnimationFrame(tick);
   };
+  app.requestRender();
   requestAnimationFrame(tick);
   window.__frameWatch = watch;
-  return null;`;
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const idle = Math.max(watch.longest, performance.now() - watch.last);
+  watch.longest = 0;
+  return idle;`;
 const UNWATCH = `
   const watch = window.__frameWatch;
   await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
@@ -242,14 +248,14 @@ open('photo-jpg.rgba', 'wb').write(Image.open('photo.jpg').convert('RGBA').tobyt
     { label: 'open JPEG', file: 'photo.jpg', reference: ['pil', 'photo.jpg'], referenceLabel: "PIL's decode", jpeg: true },
     { label: 'project open', file: 'project.oxap', reference: ['inflate', 'project.streams'], referenceLabel: 'one-thread inflate', expect: project.streams.map((_, i) => digest(zlib.inflateSync(project.streams[i]))) },
   ];
-  for (const entry of cases) Object.assign(entry, { times: [], references: [], gaps: [] });
+  for (const entry of cases) Object.assign(entry, { times: [], references: [], gaps: [], idle: [] });
   // One untimed round first: workers start, shaders compile, the canvas
   // reaches the size; its frame gap is reported on its own.
   const firstGaps = {};
   for (let round = -1; round < runs; round++) {
     for (const entry of cases) {
       const reference = await python.time(...entry.reference);
-      await editor.page(WATCH);
+      const idle = await editor.page(WATCH);
       const start = performance.now();
       await editor.call('open_image', { path: path.join(folder, entry.file) });
       const elapsed = performance.now() - start;
@@ -261,6 +267,7 @@ open('photo-jpg.rgba', 'wb').write(Image.open('photo.jpg').convert('RGBA').tobyt
       entry.times.push(elapsed);
       entry.references.push(reference);
       entry.gaps.push(gap);
+      entry.idle.push(idle);
     }
   }
   // The opened pixels are the expected ones.
@@ -297,7 +304,8 @@ open('photo-jpg.rgba', 'wb').write(Image.open('photo.jpg').convert('RGBA').tobyt
     const gap = Math.max(...entry.gaps);
     console.log(`  ${entry.label.padEnd(13)} ${time.toFixed(0).padStart(5)} ms; ${entry.referenceLabel} ${reference.toFixed(0).padStart(4)} ms;` +
       ` ratio ${ratio.toFixed(2)} (target ≤ 1.5, ${ratio <= 1.5 ? 'met' : 'not met'});` +
-      ` longest frame gap ${gap.toFixed(0)} ms (first open ${firstGaps[entry.label].toFixed(0)} ms; target ≤ 250, ${Math.max(gap, firstGaps[entry.label]) <= 250 ? 'met' : 'not met'})`);
+      ` longest frame gap ${gap.toFixed(0)} ms (first open ${firstGaps[entry.label].toFixed(0)} ms; target ≤ 250, ${Math.max(gap, firstGaps[entry.label]) <= 250 ? 'met' : 'not met'};` +
+      ` idle before each open: up to ${Math.max(...entry.idle).toFixed(0)} ms)`);
   }
 } finally {
   python?.close();

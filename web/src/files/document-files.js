@@ -7,6 +7,7 @@ import { decodeImageFile, drawOpenedImage } from './image-decoding.js';
 import { takeEarlyWork } from './file-loading.js';
 import { readProjectFile } from './project-reading.js';
 import { uploadIntoTarget } from '../engine/pixel-upload.js';
+import { stepsBetweenFrames } from './next-frame.js';
 import { encodeCanvas, flatCanvas } from './image-output.js';
 import { readStraightImage, straightTopDown } from './straight-image.js';
 
@@ -54,55 +55,86 @@ export function createDocumentFiles(app, deps) {
     recent.render();
   }
 
-  // Each layer is made and its pixels uploaded as soon as they are
-  // inflated, while the others still are; the document is replaced only
-  // when all of them are in.
+  // An opened file joins the recent files while the open answers: storing
+  // a large file's bytes takes a while and changes nothing in the document.
+  function recordOpened(file) {
+    recordRecent(file).catch(() => {});
+  }
+
+  // Each layer is made once its stream inflates well and gets its pixels
+  // in one upload as soon as they are in, while the others still inflate;
+  // the document is replaced only when all of them are in.
   async function openProject(file) {
     const side = largestSide();
     const layers = [];
     let failed = false;
+    let done = false;
+    let preparing = false;
     let layout = null;
+    const layerAt = (index) => {
+      if (!layers[index]) {
+        const entry = layout.layers[index];
+        const layer = new Layer(app.compositor, entry.name, layout.width, layout.height);
+        layer.visible = entry.visible;
+        layer.opacity = entry.opacity;
+        layer.blendMode = entry.blendMode;
+        layers[index] = layer;
+      }
+      return layers[index];
+    };
     try {
       layout = await readProjectFile(file, side, {
         onLayout(found) {
           layout = found;
         },
-        onLayer(index, pixels) {
+        onLayerBegun(index) {
           if (failed) return;
-          const entry = layout.layers[index];
-          const layer = new Layer(app.compositor, entry.name, layout.width, layout.height);
-          layers[index] = layer;
-          layer.visible = entry.visible;
-          layer.opacity = entry.opacity;
-          layer.blendMode = entry.blendMode;
-          uploadIntoTarget(app.compositor.renderer, layer.target, pixels, layout.width, layout.height);
+          // The first stream that inflates well shows the file is a real
+          // project: the composite targets of its size come first.
+          if (!preparing) {
+            preparing = true;
+            const prepare = () => app.compositor.prepareSize?.(layout.width, layout.height);
+            stepsBetweenFrames([prepare, prepare], () => !failed && !done);
+          } else {
+            layerAt(index);
+          }
+        },
+        onLayer(index, pixels) {
+          if (!failed) uploadIntoTarget(app.compositor.renderer, layerAt(index).target, pixels, layout.width, layout.height);
         },
       }, takeEarlyWork(file, 'project', side));
     } catch (error) {
       failed = true;
       for (const layer of layers) layer?.dispose();
+      app.compositor.releasePrepared?.();
       app.requestRender();
       throw error;
     }
+    done = true;
     app.replaceDocument(layout.width, layout.height, layers, layout.activeIndex, file.name, nativeFileInfo(file));
     app.requestRender();
   }
 
-  // The document's layer is made as soon as the image's size is known,
-  // while its pixels are still being decoded.
+  // What a document of the image's size needs on the GPU is made while its
+  // pixels are still being decoded, one piece per task so that the window
+  // keeps drawing: the composite targets, then the layer.
   async function openImage(file) {
     let early = null;
+    let decoding = true;
     let decoded;
     try {
       decoded = await decode(file, largestSide(), {
         onSize(width, height) {
-          early?.dispose();
-          early = new Layer(app.compositor, 'Background', width, height);
+          const prepare = () => app.compositor.prepareSize?.(width, height);
+          stepsBetweenFrames([prepare, prepare, () => { early = new Layer(app.compositor, 'Background', width, height); }], () => decoding);
         },
       });
     } catch (error) {
       early?.dispose();
+      app.compositor.releasePrepared?.();
       throw error;
+    } finally {
+      decoding = false;
     }
     if (early && (early.target.width !== decoded.width || early.target.height !== decoded.height)) {
       early.dispose();
@@ -123,7 +155,7 @@ export function createDocumentFiles(app, deps) {
     if (!file) return;
     if (isProjectName(file.name)) await openProject(file);
     else await openImage(file);
-    await recordRecent(file);
+    recordOpened(file);
   }
 
   // An empty layer above the active one, made active; a change that cannot
@@ -145,7 +177,7 @@ export function createDocumentFiles(app, deps) {
     const layer = addImportLayer();
     draw(decoded, layer);
     app.requestRender();
-    await recordRecent(file);
+    recordOpened(file);
   }
 
   function isPlainImageDocument() {

@@ -270,9 +270,10 @@ async function projectJob(message, post) {
 }
 
 // Inflates one layer stream of message.size bytes from pieces handed over
-// as {piece} messages, then {end} (or {abort}); answers the pixels.
+// as {piece} messages, then {end} (or {abort}); answers the pixels, after
+// {type: "progress"} once a sixteenth of them is in.
 function inflateJob({ id, size }, post, inbox) {
-  const inflater = layerInflater(size);
+  const inflater = layerInflater(size, { onProgress: () => post({ id, type: 'progress' }) });
   inbox.onmessage = (data) => {
     if (data.piece) inflater.write(data.piece);
     else if (data.end) inflater.end();

@@ -56,9 +56,10 @@ function endsWithChecksumOf(lastFour, output) {
 /**
  * An inflater for one layer stream of `size` inflated bytes: write(piece)
  * as pieces arrive, end() after the last; `done` resolves with the pixels
- * or rejects with the damaged-project error.
+ * or rejects with the damaged-project error. onProgress() is called once,
+ * when a sixteenth of the pixels is in.
  */
-export function layerInflater(size) {
+export function layerInflater(size, { onProgress = () => {} } = {}) {
   let output;
   try {
     output = new Uint8Array(size);
@@ -88,6 +89,7 @@ export function layerInflater(size) {
   const done = (async () => {
     const refusesTrailing = await decompressorRefusesTrailingBytes();
     let filled = 0;
+    let progressAt = size / 16;
     try {
       for (;;) {
         const { done: ended, value } = await reader.read();
@@ -95,6 +97,10 @@ export function layerInflater(size) {
         if (filled + value.byteLength > size) throw damaged();
         output.set(value, filled);
         filled += value.byteLength;
+        if (filled >= progressAt) {
+          progressAt = Infinity;
+          onProgress();
+        }
       }
       await writing;
     } catch {

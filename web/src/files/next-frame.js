@@ -1,6 +1,7 @@
 // Lets the window draw a frame between two long steps of work. A window
-// that draws no frames (minimised) holds the work up for a moment only.
-const LONGEST_WAIT_MS = 100;
+// that draws no frames (minimised, or idle since nothing changed) holds
+// the work up for a moment only.
+const LONGEST_WAIT_MS = 30;
 
 export function nextFrame() {
   return new Promise((resolve) => {
@@ -13,4 +14,13 @@ export function nextFrame() {
     globalThis.requestAnimationFrame?.(go);
     setTimeout(go, LONGEST_WAIT_MS);
   });
+}
+
+/** Runs each step after the next frame, while wanted() holds; resolves when done. */
+export async function stepsBetweenFrames(steps, wanted = () => true) {
+  for (const step of steps) {
+    await nextFrame();
+    if (!wanted()) return;
+    step();
+  }
 }

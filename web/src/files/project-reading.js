@@ -16,18 +16,26 @@ function sourceOf(file) {
 /**
  * Starts reading a project. message: {source, size (when the source does
  * not know it), name, fileType, keepFile, largestSide}; onEvent sees
- * {type: "file"} with keepFile. Answers {layout, pixels(index), done}:
- * promises of the checked layout, of each layer's pixels, and of the end
- * of it all. Every rejection carries one of the reader's messages.
+ * {type: "file"} with keepFile. Answers {layout, begun(index),
+ * pixels(index), done}: promises of the checked layout, of a layer's
+ * stream well under way (a sixteenth inflated), of each layer's pixels,
+ * and of the end of it all. Every rejection carries one of the reader's
+ * messages.
  */
 export function startProjectRead(message, onEvent = () => {}) {
   let inflates = [];
+  let progress = [];
   let settleLayout;
   const layout = new Promise((resolve, reject) => { settleLayout = { resolve, reject }; });
   layout.catch(() => {});
   const reader = startFileJob({ ...message, type: 'project' }, [], (event) => {
     if (event.type === 'layout') {
-      inflates = event.streamBytes.map(() => startFileJob({ type: 'inflate', size: event.layerBytes }));
+      progress = event.streamBytes.map(() => {
+        let resolve;
+        const promise = new Promise((done) => { resolve = done; });
+        return { promise, resolve };
+      });
+      inflates = event.streamBytes.map((_, index) => startFileJob({ type: 'inflate', size: event.layerBytes }, [], () => progress[index].resolve()));
       settleLayout.resolve(event);
     } else if (event.type === 'stream') {
       inflates[event.index].send({ piece: event.piece }, [event.piece.buffer]);
@@ -56,21 +64,31 @@ export function startProjectRead(message, onEvent = () => {}) {
     return found;
   })();
   done.catch(() => {});
-  return { layout, pixels, done };
+  return { layout, begun: (index) => progress[index].promise, pixels, done };
 }
 
 /**
  * Reads a project (bytes or a Blob) and hands over its checked layout
- * (onLayout: {width, height, activeIndex, layers, layerBytes}) and then
- * each layer's pixels as they are ready (onLayer(index, pixels)).
- * Resolves with the layout. read: a read of the same file already
- * started (startProjectRead), whose results are taken instead.
+ * (onLayout: {width, height, activeIndex, layers, layerBytes}), then for
+ * each layer word that its stream inflates well (onLayerBegun(index)) and
+ * its pixels once ready (onLayer(index, pixels)). Resolves with the
+ * layout. read: a read of the same file already started
+ * (startProjectRead), whose results are taken instead.
  */
-export async function readProjectFile(file, largestSide = DEFAULT_LARGEST_SIDE, { onLayout = () => {}, onLayer = () => {} } = {}, read = null) {
+export async function readProjectFile(file, largestSide = DEFAULT_LARGEST_SIDE, handlers = {}, read = null) {
+  const { onLayout = () => {}, onLayerBegun = () => {}, onLayer = () => {} } = handlers;
   const started = read ?? startProjectRead({ source: sourceOf(file), largestSide });
   const layout = await started.layout;
   onLayout(layout);
-  await Promise.all(layout.streamBytes.map((_, index) => started.pixels(index).then((pixels) => onLayer(index, pixels))));
-  await started.done;
+  let settled = false;
+  try {
+    await Promise.all(layout.streamBytes.map((_, index) => {
+      started.begun(index).then(() => { if (!settled) onLayerBegun(index); });
+      return started.pixels(index).then((pixels) => { if (!settled) onLayer(index, pixels); });
+    }));
+    await started.done;
+  } finally {
+    settled = true;
+  }
   return layout;
 }
