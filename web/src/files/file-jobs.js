@@ -8,6 +8,9 @@ import { PngRows, filteredSize } from './png-rows.js';
 import { imageSizeProblem } from './image-size.js';
 import { PROJECT_HEADER_BYTES, SIZE_MESSAGE, damaged, projectHeaderLength, projectLayout } from './project-format.js';
 import { layerInflater } from './layer-inflate.js';
+import { exrHeaderProblem } from './image-size.js';
+import { FloatType } from 'three';
+import { EXRLoader } from 'three/examples/jsm/loaders/EXRLoader.js';
 
 class RefusedImage extends Error {}
 
@@ -285,6 +288,32 @@ function inflateJob({ id, size }, post, inbox) {
   ).finally(() => { inbox.onmessage = null; });
 }
 
+// An OpenEXR image by three.js's loader in 32-bit floats, once its header
+// passed the check that reads it as the loader will: {width, height,
+// format, data}. A refusal is "refused"; the loader's own failures pass
+// their message on as "exr".
+async function exrJob(message, post) {
+  const { pieces } = await openByteSource(message.source);
+  const parts = [];
+  let size = 0;
+  for await (const piece of pieces) {
+    parts.push(piece);
+    size += piece.byteLength;
+  }
+  const bytes = joined(parts, size);
+  const problem = exrHeaderProblem(bytes, message.largestSide);
+  if (problem) throw new RefusedImage(problem);
+  let exr;
+  try {
+    exr = new EXRLoader().setDataType(FloatType).parse(bytes.buffer);
+  } catch (error) {
+    post({ id: message.id, type: 'error', final: true, kind: 'exr', message: String(error?.message ?? error) });
+    return;
+  }
+  const { width, height, format, data } = exr;
+  post({ id: message.id, type: 'exr', final: true, width, height, format, data }, [data.buffer]);
+}
+
 // The whole file as a File, read off the page's thread.
 async function readJob(message, post) {
   let file = null;
@@ -293,7 +322,7 @@ async function readJob(message, post) {
 }
 
 const JOBS = {
-  png: pngJob, 'png-inflate': pngInflateJob, 'png-rows': pngRowsJob, project: projectJob, inflate: inflateJob, read: readJob,
+  png: pngJob, 'png-inflate': pngInflateJob, 'png-rows': pngRowsJob, project: projectJob, inflate: inflateJob, exr: exrJob, read: readJob,
 };
 
 /**

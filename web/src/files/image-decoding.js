@@ -1,15 +1,15 @@
 // Decoding opened and imported images. PNG files are decoded on the file
-// workers straight into layer pixels; other formats by the web view's image
-// decoder, and ".exr" files by three.js's OpenEXR loader. Sizes are read
+// workers straight into layer pixels, ".exr" files there by three.js's
+// OpenEXR loader, other formats by the web view's image decoder. Sizes are read
 // and checked before pixels are decoded, and an image is decoded
 // completely before anything uses it: the web process does not survive
 // handing WebGL an image whose decode failed.
 import { DataTexture, FloatType, LinearFilter, NearestFilter, NoColorSpace, RGBAFormat, Texture } from 'three';
-import { EXRLoader } from 'three/examples/jsm/loaders/EXRLoader.js';
 import { uploadIntoTarget } from '../engine/pixel-upload.js';
 import { isExrName } from './file-names.js';
-import { exrHeaderProblem, imageSizeProblem } from './image-size.js';
+import { imageSizeProblem } from './image-size.js';
 import { startPngDecode } from './file-loading.js';
+import { runFileJob } from './file-workers.js';
 import { nextFrame } from './next-frame.js';
 
 export const DECODE_FAILED = 'Could not decode image';
@@ -40,11 +40,14 @@ export function decodeImageBlob(blob) {
   });
 }
 
+// The loader runs on a file worker: it walks every sample in script.
 async function decodeExr(file, largestSide) {
-  const buffer = await file.arrayBuffer();
-  const problem = exrHeaderProblem(new Uint8Array(buffer), largestSide);
-  if (problem) throw new Error(problem);
-  const exr = new EXRLoader().setDataType(FloatType).parse(buffer);
+  let exr;
+  try {
+    exr = await runFileJob({ type: 'exr', source: { blob: file }, largestSide });
+  } catch (error) {
+    throw new Error(error.message);
+  }
   refuseOversized(exr.width, exr.height, largestSide);
   const texture = new DataTexture(exr.data, exr.width, exr.height, exr.format ?? RGBAFormat, FloatType);
   texture.minFilter = NearestFilter;
