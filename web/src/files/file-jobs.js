@@ -5,10 +5,9 @@
 import { TransferError, openByteSource } from './byte-sources.js';
 import { PngChunks, PngUnsupportedError, decodePng, finishedRows, pieceCollector, pngInflater } from './png-decode.js';
 import { PngRows, filteredSize } from './png-rows.js';
-import { imageSizeProblem } from './image-size.js';
+import { exrHeaderProblem, imageSizeProblem } from './image-size.js';
 import { PROJECT_HEADER_BYTES, SIZE_MESSAGE, damaged, projectHeaderLength, projectLayout } from './project-format.js';
 import { layerInflater } from './layer-inflate.js';
-import { exrHeaderProblem } from './image-size.js';
 import { FloatType } from 'three';
 import { EXRLoader } from 'three/examples/jsm/loaders/EXRLoader.js';
 
@@ -59,6 +58,42 @@ async function readSource(message, post, each = () => {}) {
   }
 }
 
+// Pieces handed from one loop to another: push and end on one side, the
+// async iterable on the other; once that stops reading, pushes are dropped.
+function pieceQueue() {
+  const queue = [];
+  let wake = null;
+  let ended = false;
+  let open = true;
+  const wakeUp = () => {
+    wake?.();
+    wake = null;
+  };
+  return {
+    push(piece) {
+      if (!open) return;
+      queue.push(piece);
+      wakeUp();
+    },
+    end() {
+      ended = true;
+      wakeUp();
+    },
+    pieces: (async function* drain() {
+      try {
+        for (;;) {
+          if (queue.length > 0) yield queue.shift();
+          else if (ended) return;
+          else await new Promise((resolve) => { wake = resolve; });
+        }
+      } finally {
+        open = false;
+        queue.length = 0;
+      }
+    })(),
+  };
+}
+
 function sizeCheck(largestSide) {
   return (header) => {
     const problem = imageSizeProblem(header.width, header.height, largestSide);
@@ -73,26 +108,10 @@ async function pngJob(message, post) {
   const { id, inflatePort: port } = message;
   const check = sizeCheck(message.largestSide);
   if (!port) {
-    let decoding = null;
-    const feed = [];
-    let wake = null;
-    let ended = false;
-    const source = (async function* queued() {
-      for (;;) {
-        if (feed.length) yield feed.shift();
-        else if (ended) return;
-        else await new Promise((resolve) => { wake = resolve; });
-      }
-    })();
-    decoding = decodePng(source, { checkHeader: check });
+    const feed = pieceQueue();
+    const decoding = decodePng(feed.pieces, { checkHeader: check });
     decoding.catch(() => {});
-    await readSource(message, post, (piece) => {
-      feed.push(piece);
-      wake?.();
-    }).finally(() => {
-      ended = true;
-      wake?.();
-    });
+    await readSource(message, post, (piece) => feed.push(piece)).finally(() => feed.end());
     const { header, pixels } = await decoding;
     post({ id, type: 'pixels', final: true, width: header.width, height: header.height, pixels }, [pixels.buffer]);
     return;
