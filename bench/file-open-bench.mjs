@@ -174,9 +174,10 @@ async function startProgram() {
 }
 
 // The page watches its own frames: the longest gap between two animation
-// frames from the start of watching to its end. The web view only starts
-// its frames once something was drawn, so the watch draws once and first
-// answers the longest gap of 300 ms of idling, the baseline.
+// frames from the start of watching to its end. A web view that has not
+// drawn for a while gives no frames at all until it draws again, so the
+// watch first draws until 300 ms of idling pass without a gap over 100 ms
+// (or ten tries), and answers the last idle gap, the baseline.
 const WATCH = `
   const watch = { last: performance.now(), longest: 0, on: true };
   const tick = () => {
@@ -185,12 +186,18 @@ const WATCH = `
     watch.last = now;
     if (watch.on) requestAnimationFrame(tick);
   };
-  app.requestRender();
   requestAnimationFrame(tick);
   window.__frameWatch = watch;
-  await new Promise((resolve) => setTimeout(resolve, 300));
-  const idle = Math.max(watch.longest, performance.now() - watch.last);
+  let idle = Infinity;
+  for (let tries = 0; tries < 10 && idle > 100; tries++) {
+    app.requestRender();
+    watch.longest = 0;
+    watch.last = performance.now();
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    idle = Math.max(watch.longest, performance.now() - watch.last);
+  }
   watch.longest = 0;
+  watch.last = performance.now();
   return idle;`;
 const UNWATCH = `
   const watch = window.__frameWatch;
@@ -261,7 +268,7 @@ open('photo-jpg.rgba', 'wb').write(Image.open('photo.jpg').convert('RGBA').tobyt
       const elapsed = performance.now() - start;
       const gap = await editor.page(UNWATCH);
       if (round < 0) {
-        firstGaps[entry.label] = gap;
+        firstGaps[entry.label] = { gap, idle };
         continue;
       }
       entry.times.push(elapsed);
@@ -302,10 +309,16 @@ open('photo-jpg.rgba', 'wb').write(Image.open('photo.jpg').convert('RGBA').tobyt
     const reference = median(entry.references);
     const ratio = time / reference;
     const gap = Math.max(...entry.gaps);
+    const typicalGap = median(entry.gaps);
     console.log(`  ${entry.label.padEnd(13)} ${time.toFixed(0).padStart(5)} ms; ${entry.referenceLabel} ${reference.toFixed(0).padStart(4)} ms;` +
       ` ratio ${ratio.toFixed(2)} (target ≤ 1.5, ${ratio <= 1.5 ? 'met' : 'not met'});` +
-      ` longest frame gap ${gap.toFixed(0)} ms (first open ${firstGaps[entry.label].toFixed(0)} ms; target ≤ 250, ${Math.max(gap, firstGaps[entry.label]) <= 250 ? 'met' : 'not met'};` +
-      ` idle before each open: up to ${Math.max(...entry.idle).toFixed(0)} ms)`);
+      ` longest frame gap ${gap.toFixed(0)} ms, median over the opens ${typicalGap.toFixed(0)} ms` +
+      ` (target ≤ 250, ${gap <= 250 ? 'met' : typicalGap <= 250 ? 'met in the median open only' : 'not met'}; idle before each open up to ${Math.max(...entry.idle).toFixed(0)} ms)`);
+  }
+  console.log('  the untimed first round (its PNG replaces the start-up document: a new canvas size, new workers):');
+  for (const entry of cases) {
+    const { gap, idle } = firstGaps[entry.label];
+    console.log(`    ${entry.label.padEnd(13)} longest frame gap ${gap.toFixed(0)} ms (target ≤ 250, ${gap <= 250 ? 'met' : 'not met'}; idle before it ${idle.toFixed(0)} ms)`);
   }
 } finally {
   python?.close();

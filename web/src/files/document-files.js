@@ -4,10 +4,10 @@ import { TITLE_SUFFIX } from '../document/document-lifecycle.js';
 import { largestTextureSide, readProject, writeProject } from './project-file.js';
 import { isOpenableName, isProjectName, nativeFileInfo, suggestedSaveName } from './file-names.js';
 import { decodeImageFile, drawOpenedImage } from './image-decoding.js';
-import { takeEarlyWork } from './file-loading.js';
+import { fileOf, takeEarlyWork } from './file-loading.js';
 import { readProjectFile } from './project-reading.js';
 import { uploadIntoTarget } from '../engine/pixel-upload.js';
-import { stepsBetweenFrames } from './next-frame.js';
+import { frameSteps, nextFrame } from './next-frame.js';
 import { encodeCanvas, flatCanvas } from './image-output.js';
 import { readStraightImage, straightTopDown } from './straight-image.js';
 
@@ -55,22 +55,23 @@ export function createDocumentFiles(app, deps) {
     recent.render();
   }
 
-  // An opened file joins the recent files while the open answers: storing
-  // a large file's bytes takes a while and changes nothing in the document.
+  // An opened file joins the recent files (a store that never fails
+  // towards the user) while the open answers, after the opened document's
+  // first frame: making and storing a large file's File takes a while.
   function recordOpened(file) {
-    recordRecent(file).catch(() => {});
+    nextFrame().then(() => fileOf(file)).then(recordRecent).catch(() => {});
   }
 
   // Each layer is made once its stream inflates well and gets its pixels
-  // in one upload as soon as they are in, while the others still inflate;
-  // the document is replaced only when all of them are in.
+  // in one upload as soon as they are in, while the others still inflate,
+  // one step per frame; the document is replaced only when all are in.
   async function openProject(file) {
     const side = largestSide();
     const layers = [];
     let failed = false;
-    let done = false;
     let preparing = false;
     let layout = null;
+    const steps = frameSteps(() => !failed);
     const layerAt = (index) => {
       if (!layers[index]) {
         const entry = layout.layers[index];
@@ -83,26 +84,27 @@ export function createDocumentFiles(app, deps) {
       return layers[index];
     };
     try {
-      layout = await readProjectFile(file, side, {
+      const read = takeEarlyWork(file, 'project', side);
+      layout = await readProjectFile(read ? null : await fileOf(file), side, {
         onLayout(found) {
           layout = found;
         },
         onLayerBegun(index) {
-          if (failed) return;
           // The first stream that inflates well shows the file is a real
           // project: the composite targets of its size come first.
           if (!preparing) {
             preparing = true;
             const prepare = () => app.compositor.prepareSize?.(layout.width, layout.height);
-            stepsBetweenFrames([prepare, prepare], () => !failed && !done);
-          } else {
-            layerAt(index);
+            steps.add(prepare);
+            steps.add(prepare);
           }
+          steps.add(() => layerAt(index));
         },
         onLayer(index, pixels) {
-          if (!failed) uploadIntoTarget(app.compositor.renderer, layerAt(index).target, pixels, layout.width, layout.height);
+          steps.add(() => uploadIntoTarget(app.compositor.renderer, layerAt(index).target, pixels, layout.width, layout.height));
         },
-      }, takeEarlyWork(file, 'project', side));
+      }, read);
+      await steps.drained();
     } catch (error) {
       failed = true;
       for (const layer of layers) layer?.dispose();
@@ -110,7 +112,6 @@ export function createDocumentFiles(app, deps) {
       app.requestRender();
       throw error;
     }
-    done = true;
     app.replaceDocument(layout.width, layout.height, layers, layout.activeIndex, file.name, nativeFileInfo(file));
     app.requestRender();
   }
@@ -125,8 +126,11 @@ export function createDocumentFiles(app, deps) {
     try {
       decoded = await decode(file, largestSide(), {
         onSize(width, height) {
+          const steps = frameSteps(() => decoding);
           const prepare = () => app.compositor.prepareSize?.(width, height);
-          stepsBetweenFrames([prepare, prepare, () => { early = new Layer(app.compositor, 'Background', width, height); }], () => decoding);
+          steps.add(prepare);
+          steps.add(prepare);
+          steps.add(() => { early = new Layer(app.compositor, 'Background', width, height); });
         },
       });
     } catch (error) {

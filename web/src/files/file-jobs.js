@@ -37,8 +37,9 @@ function joined(pieces, size) {
 
 /**
  * Reads the whole source, handing every piece to each(piece) as it comes;
- * with keepFile the file then goes to the page as a File (made here, off
- * the page's thread) named and typed as the message says.
+ * with keepFile the file's bytes then go to the page in one piece,
+ * {type: "bytes", bytes}. (A File made here would cost the page's thread
+ * more to receive than one made there.)
  */
 async function readSource(message, post, each = () => {}) {
   const { pieces } = await openByteSource(message.source);
@@ -52,9 +53,8 @@ async function readSource(message, post, each = () => {}) {
     each(piece);
   }
   if (message.keepFile) {
-    // One part: a File of thousands of small parts is slow to make and to read.
-    const file = new File([joined(kept, size)], message.name, { type: message.fileType ?? '' });
-    post({ id: message.id, type: 'file', file });
+    const bytes = joined(kept, size);
+    post({ id: message.id, type: 'bytes', bytes }, [bytes.buffer]);
   }
 }
 
@@ -333,11 +333,11 @@ async function exrJob(message, post) {
   post({ id: message.id, type: 'exr', final: true, width, height, format, data }, [data.buffer]);
 }
 
-// The whole file as a File, read off the page's thread.
+// The whole file in one piece, read off the page's thread.
 async function readJob(message, post) {
-  let file = null;
-  await readSource({ ...message, keepFile: true }, (event) => { file = event.file; });
-  post({ id: message.id, type: 'file', final: true, file });
+  let bytes = null;
+  await readSource({ ...message, keepFile: true }, (event) => { bytes = event.bytes; });
+  post({ id: message.id, type: 'bytes', final: true, bytes }, [bytes.buffer]);
 }
 
 const JOBS = {

@@ -1,7 +1,7 @@
 // Files whose bytes a native command holds under a transfer token come into
 // the page through the file workers. A PNG image or a project is decoded
-// while its bytes still arrive; the open that follows takes that work
-// instead of starting its own.
+// while its bytes still arrive: the open that follows takes that work
+// instead of starting its own, and can begin before the last byte is in.
 import { runFileJob, workersAvailable } from './file-workers.js';
 import { isPngName, isProjectName } from './file-names.js';
 import { startProjectRead } from './project-reading.js';
@@ -10,8 +10,9 @@ import { DEFAULT_LARGEST_SIDE } from './project-format.js';
 // Work that nobody asked for (the user declined to open the file after
 // all) lets its pixels go after this long.
 const UNCLAIMED_MS = 30000;
+const LOST = 'The image data did not arrive. Try again.';
 
-const pending = new WeakMap(); // File -> {kind, largestSide, work}
+const earlyWork = new WeakMap(); // file object -> {kind, largestSide, work}
 let largestSideOf = () => DEFAULT_LARGEST_SIDE;
 
 /** largestSide(): the renderer's limit on a side, which decodes started early apply. */
@@ -20,15 +21,49 @@ export function configureFileLoading({ largestSide }) {
 }
 
 /**
+ * A file whose bytes are still arriving while its decode runs: name, type,
+ * size and nativePath (when native) as a File has them; fileOf() gives the
+ * File once the bytes are in.
+ */
+export class IncomingFile {
+  #bytes;
+  #file = null;
+
+  constructor({ name, type, size, nativePath, bytes }) {
+    this.name = name;
+    this.type = type;
+    this.size = size;
+    if (nativePath !== undefined) this.nativePath = nativePath;
+    this.#bytes = bytes;
+  }
+
+  // Made once, when first asked for: a File of many MiB costs the page's
+  // thread a while to make, which the open's own work need not wait for.
+  file() {
+    this.#file ??= this.#bytes.then((bytes) => {
+      const file = new File([bytes], this.name, { type: this.type });
+      if (this.nativePath !== undefined) file.nativePath = this.nativePath;
+      return file;
+    });
+    return this.#file;
+  }
+}
+
+/** The File of a file object: itself, or an IncomingFile's once its bytes are in. */
+export function fileOf(file) {
+  return file instanceof IncomingFile ? file.file() : Promise.resolve(file);
+}
+
+/**
  * Starts a PNG decode of source on three workers: one reads, one inflates,
  * one converts rows, each on its piece as soon as it arrives. {decode}: the
  * final pixels event, which carries every stage's failure; {begun}: the
  * image's {width, height} once a part of its pixels has decoded (the file
  * is no empty promise of a size); {reading}: settles once every byte was
- * read, after the {type: "file"} event (to onEvent) when keepFile is set.
+ * read, after the {type: "bytes"} event (to onEvent) when keepFile is set.
  */
-export function startPngDecode({ source, name, fileType, keepFile, largestSide }, onEvent = () => {}) {
-  const message = { type: 'png', source, name, fileType, keepFile, largestSide };
+export function startPngDecode({ source, name, keepFile, largestSide }, onEvent = () => {}) {
+  const message = { type: 'png', source, name, keepFile, largestSide };
   let announce;
   const begun = new Promise((resolve) => { announce = resolve; });
   const progress = (event) => {
@@ -46,16 +81,12 @@ export function startPngDecode({ source, name, fileType, keepFile, largestSide }
   return { decode, begun, reading: reading.catch(() => {}) };
 }
 
-function withPath(file, nativePath) {
-  if (nativePath !== undefined) file.nativePath = nativePath;
-  return file;
-}
-
-// Starts the work that a file of this name gets while it arrives:
-// {work (kept for the open), finished (settles with the work)}.
-function startEarlyWork(kind, message, onFile) {
+// Starts the work that a file of this kind gets while it arrives:
+// {work (kept for the open), finished (settles with the work)}; its bytes
+// go to onBytes, once they are all in.
+function startEarlyWork(kind, message, onBytes) {
   const onEvent = (event) => {
-    if (event.type === 'file') onFile(event.file);
+    if (event.type === 'bytes') onBytes(event.bytes);
   };
   if (kind === 'png') {
     const started = startPngDecode({ ...message, keepFile: true }, onEvent);
@@ -66,29 +97,31 @@ function startEarlyWork(kind, message, onFile) {
 }
 
 /**
- * The File of the bytes held under token (size bytes, when known), named
- * name, of MIME type fileType and carrying nativePath when given.
+ * The file of the bytes held under token (size bytes, when known), named
+ * name, of MIME type fileType and carrying nativePath when given: a File,
+ * or for a PNG image or a project an IncomingFile whose decode has begun.
  */
-export function loadTransferredFile({ token, size, name, fileType = '', nativePath }) {
+export async function loadTransferredFile({ token, size, name, fileType = '', nativePath }) {
   const source = { token };
   const kind = isPngName(name) ? 'png' : isProjectName(name) ? 'project' : null;
   if (!kind) {
-    return runFileJob({ type: 'read', source, name, fileType }).then((event) => withPath(event.file, nativePath));
+    const { bytes } = await runFileJob({ type: 'read', source });
+    const file = new File([bytes], name, { type: fileType });
+    if (nativePath !== undefined) file.nativePath = nativePath;
+    return file;
   }
   const largestSide = largestSideOf();
-  return new Promise((resolve, reject) => {
-    let file = null;
-    const early = startEarlyWork(kind, { source, size, name, fileType, largestSide }, (arrived) => {
-      file = withPath(arrived, nativePath);
-      pending.set(file, { kind, largestSide, work: early.work });
-      resolve(file);
-    });
-    early.finished.then(() => setTimeout(() => { if (file) pending.delete(file); }, UNCLAIMED_MS), () => {});
-    // A file that never arrived fails the read; a damaged one fails its open.
-    early.reading.then(() => {
-      if (!file) early.finished.then(() => reject(new Error('The image data did not arrive. Try again.')), reject);
-    });
-  });
+  let arrived;
+  const bytes = new Promise((resolve, reject) => { arrived = { resolve, reject }; });
+  bytes.catch(() => {});
+  const early = startEarlyWork(kind, { source, size, largestSide }, (all) => arrived.resolve(all));
+  // Bytes that never arrive fail whatever waits for them, with the work's
+  // own reason when it has one.
+  early.reading.then(() => early.finished.then(() => arrived.reject(new Error(LOST)), (error) => arrived.reject(new Error(error.message))));
+  const file = new IncomingFile({ name, type: fileType, size, nativePath, bytes });
+  earlyWork.set(file, { kind, largestSide, work: early.work });
+  early.finished.then(() => setTimeout(() => earlyWork.delete(file), UNCLAIMED_MS), () => {});
+  return file;
 }
 
 /**
@@ -97,8 +130,7 @@ export function loadTransferredFile({ token, size, name, fileType = '', nativePa
  * under another size limit, start afresh.
  */
 export function takeEarlyWork(file, kind, largestSide) {
-  const found = pending.get(file);
-  pending.delete(file);
+  const found = earlyWork.get(file);
+  earlyWork.delete(file);
   return found && found.kind === kind && found.largestSide === largestSide ? found.work : null;
 }
-

@@ -8,7 +8,7 @@ import { DataTexture, FloatType, LinearFilter, NearestFilter, NoColorSpace, RGBA
 import { uploadIntoTarget } from '../engine/pixel-upload.js';
 import { isExrName } from './file-names.js';
 import { imageSizeProblem } from './image-size.js';
-import { startPngDecode } from './file-loading.js';
+import { fileOf, startPngDecode } from './file-loading.js';
 import { runFileJob } from './file-workers.js';
 import { nextFrame } from './next-frame.js';
 
@@ -96,7 +96,8 @@ async function startsLikePng(file) {
  * PNG pixels from the file workers: {kind: "pixels", width, height, pixels}
  * (premultiplied RGBA, bottom row first), or null when the web view must
  * decode this file (an animated PNG). job: what startPngDecode answered for
- * a decode of the same file started while its bytes arrived.
+ * a decode of the same file started while its bytes arrived (file is not
+ * read then).
  * onSize(width, height) hears the size once the decode is well under way.
  */
 export async function decodePngPixels(file, largestSide, job = null, onSize = () => {}) {
@@ -126,12 +127,18 @@ export async function decodePngPixels(file, largestSide, job = null, onSize = ()
  * while its pixels are decoded; renderer, to upload a raster image with.
  */
 export async function decodeImageFile(file, largestSide, { pngJob = null, onSize = () => {}, renderer = null } = {}) {
-  if (isExrName(file.name)) return decodeExr(file, largestSide);
-  if (pngJob || (await startsLikePng(file))) {
-    const pixels = await decodePngPixels(file, largestSide, pngJob, onSize);
+  if (pngJob) {
+    const pixels = await decodePngPixels(null, largestSide, pngJob, onSize);
     if (pixels) return pixels;
   }
-  return decodeRaster(file, largestSide, { renderer });
+  // The decodes below need the file's bytes.
+  const whole = await fileOf(file);
+  if (isExrName(whole.name)) return decodeExr(whole, largestSide);
+  if (!pngJob && (await startsLikePng(whole))) {
+    const pixels = await decodePngPixels(whole, largestSide, null, onSize);
+    if (pixels) return pixels;
+  }
+  return decodeRaster(whole, largestSide, { renderer });
 }
 
 /** Draws the decoded image into the (empty) layer at (0, 0), natural size, and frees what it made. */

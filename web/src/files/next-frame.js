@@ -16,11 +16,28 @@ export function nextFrame() {
   });
 }
 
-/** Runs each step after the next frame, while wanted() holds; resolves when done. */
-export async function stepsBetweenFrames(steps, wanted = () => true) {
-  for (const step of steps) {
-    await nextFrame();
-    if (!wanted()) return;
-    step();
-  }
+/**
+ * A queue of steps, each run after the next frame while wanted() holds:
+ * add(step) queues one, drained() settles once the queue is empty (or no
+ * longer wanted).
+ */
+export function frameSteps(wanted = () => true) {
+  const steps = [];
+  let running = null;
+  const run = async () => {
+    while (steps.length > 0 && wanted()) {
+      await nextFrame();
+      if (!wanted()) break;
+      steps.shift()();
+    }
+    steps.length = 0;
+    running = null;
+  };
+  return {
+    add(step) {
+      steps.push(step);
+      running ??= run();
+    },
+    drained: () => running ?? Promise.resolve(),
+  };
 }
