@@ -56,10 +56,17 @@ export function createDocumentFiles(app, deps) {
   }
 
   // An opened file joins the recent files (a store that never fails
-  // towards the user) while the open answers, after the opened document's
-  // first frame: making and storing a large file's File takes a while.
+  // towards the user) while the open answers, in a task of its own two
+  // frames later, when the opened document has been drawn: making and
+  // storing a large file's File takes a while.
   function recordOpened(file) {
-    nextFrame().then(() => fileOf(file)).then(recordRecent).catch(() => {});
+    const frame = () => nextFrame(500);
+    frame()
+      .then(frame)
+      .then(() => new Promise((resolve) => { setTimeout(resolve, 0); }))
+      .then(() => fileOf(file))
+      .then(recordRecent)
+      .catch(() => {});
   }
 
   // Each layer is made once its stream inflates well and gets its pixels

@@ -1,9 +1,7 @@
 // Lets the window draw a frame between two long steps of work. A window
 // that draws no frames (minimised, or idle since nothing changed) holds
-// the work up for a moment only.
-const LONGEST_WAIT_MS = 30;
-
-export function nextFrame() {
+// the work up for longestMs only.
+export function nextFrame(longestMs = 50) {
   return new Promise((resolve) => {
     let waiting = true;
     const go = () => {
@@ -12,7 +10,7 @@ export function nextFrame() {
       resolve();
     };
     globalThis.requestAnimationFrame?.(go);
-    setTimeout(go, LONGEST_WAIT_MS);
+    setTimeout(go, longestMs);
   });
 }
 
