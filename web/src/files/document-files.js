@@ -56,17 +56,16 @@ export function createDocumentFiles(app, deps) {
   }
 
   // An opened file joins the recent files (a store that never fails
-  // towards the user) while the open answers, in a task of its own two
-  // frames later, when the opened document has been drawn: making and
-  // storing a large file's File takes a while.
+  // towards the user) at once, though its File is made in a task of its
+  // own two frames later, when the opened document has been drawn: making
+  // and storing a large file's File takes a while.
   function recordOpened(file) {
     const frame = () => nextFrame(500);
-    frame()
+    const whole = frame()
       .then(frame)
       .then(() => new Promise((resolve) => { setTimeout(resolve, 0); }))
-      .then(() => fileOf(file))
-      .then(recordRecent)
-      .catch(() => {});
+      .then(() => fileOf(file));
+    recordRecent(whole).catch(() => {});
   }
 
   // Each layer is made once its stream inflates well and gets its pixels
