@@ -80,7 +80,11 @@ export function createRecentFiles({ indexedDB = globalThis.indexedDB, now = () =
     const given = Promise.resolve(file);
     const listed = given.then((arrived) => {
       const entry = { time, name: arrived.name, blob: arrived, nativePath: nativePathOf(arrived) };
-      inMemory = [entry, ...inMemory.filter((old) => !sameRecentFile(old, arrived))].slice(0, MAX_RECENT_FILES);
+      // Newest first by the time of the call: a file that took a while to
+      // arrive goes below those added after it.
+      inMemory = [entry, ...inMemory.filter((old) => !sameRecentFile(old, arrived))]
+        .sort((a, b) => b.time - a.time)
+        .slice(0, MAX_RECENT_FILES);
       return entry;
     });
     arriving.add(listed);
