@@ -1,8 +1,7 @@
 // Where a file's bytes come from, as one async sequence of pieces: the
 // file-transfer scheme (bytes a native command holds under a token), a
 // Blob, or bytes already in memory. Usable in the page and in workers.
-
-export const TRANSFER_URL = 'oxa-file://localhost';
+import { TRANSFER_URL } from '../platform/image-files.js';
 
 /** The bytes could not be fetched from the native side. */
 export class TransferError extends Error {
@@ -44,8 +43,8 @@ export async function openByteSource(source) {
       throw new TransferError();
     }
     if (!response.ok || !response.body) throw new TransferError();
-    const length = Number(response.headers.get('Content-Length'));
-    return { size: Number.isSafeInteger(length) && length >= 0 && response.headers.has('Content-Length') ? length : null, pieces: streamPieces(response.body) };
+    // The scheme's answer shows no length: the command that made the token tells it.
+    return { size: null, pieces: streamPieces(response.body) };
   }
   if (source.blob !== undefined) return { size: source.blob.size, pieces: streamPieces(source.blob.stream()) };
   const bytes = source.bytes instanceof Uint8Array ? source.bytes : new Uint8Array(source.bytes);

@@ -6,7 +6,7 @@
 // stay available to callers that want them.
 import { invoke } from './shell.js';
 
-const TRANSFER_URL = 'oxa-file://localhost';
+export const TRANSFER_URL = 'oxa-file://localhost';
 
 async function transferRequest(route, body) {
   let response;
