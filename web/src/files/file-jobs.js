@@ -101,13 +101,17 @@ function sizeCheck(largestSide) {
   };
 }
 
-// A PNG decode on one thread; or, given inflatePort, the reading stage of
-// one on three: the image data goes to a "png-inflate" job, and on from
-// there to a "png-rows" job, which answers the pixels.
-async function pngJob(message, post) {
-  const { id, inflatePort: port } = message;
+// A PNG decode on one thread; or, with message.staged, the reading stage
+// of one on three threads: the image data goes out as {type: "stage",
+// header | data | end | fail} events, which the page hands to a
+// "png-inflate" job, whose events go on to a "png-rows" job, which answers
+// the pixels. (Messages between workers through a MessageChannel arrive
+// here hundreds of milliseconds late; through the page's thread they do
+// not.) A {stop} message from the page ends the forwarding.
+async function pngJob(message, post, inbox) {
+  const { id } = message;
   const check = sizeCheck(message.largestSide);
-  if (!port) {
+  if (!message.staged) {
     const feed = pieceQueue();
     const decoding = decodePng(feed.pieces, { checkHeader: check });
     decoding.catch(() => {});
@@ -116,13 +120,14 @@ async function pngJob(message, post) {
     post({ id, type: 'pixels', final: true, width: header.width, height: header.height, pixels }, [pixels.buffer]);
     return;
   }
+  const stage = (part, transfer) => post({ id, type: 'stage', ...part }, transfer);
   let forwarding = true;
-  port.onmessage = () => { forwarding = false; };
-  const collector = pieceCollector((piece) => port.postMessage({ data: piece }, [piece.buffer]));
+  inbox.onmessage = () => { forwarding = false; };
+  const collector = pieceCollector((piece) => stage({ data: piece }, [piece.buffer]));
   const chunks = new PngChunks({
     header(header) {
       check(header);
-      port.postMessage({ header });
+      stage({ header });
     },
     data: (part) => collector.push(part),
   });
@@ -139,37 +144,39 @@ async function pngJob(message, post) {
     });
     if (refusal) throw refusal;
     collector.flush();
-    port.postMessage({ end: true });
+    stage({ end: true });
   } catch (error) {
-    port.postMessage({ fail: failure(id, error) });
+    stage({ fail: failure(id, error) });
   } finally {
-    port.onmessage = null;
+    inbox.onmessage = null;
     post({ id, type: 'read', final: true });
   }
 }
 
-// The inflating stage: image data from the reading stage through port,
-// inflated data on to the rows stage through rowsPort.
-function pngInflateJob({ id, port, rowsPort }, post) {
+// The inflating stage: the reading stage's image data as messages, the
+// inflated data on as {type: "stage", header | data | end | fail} events.
+// {type: "enough"} tells the page that the reading stage may stop.
+function pngInflateJob({ id }, post, inbox) {
   return new Promise((resolve) => {
     let inflater = null;
     let finished = false;
-    const finish = (message) => {
+    const stage = (part, transfer) => post({ id, type: 'stage', ...part }, transfer);
+    const finish = (part) => {
       if (finished) return;
       finished = true;
-      rowsPort.postMessage(message);
-      port.onmessage = null;
-      port.postMessage({ stop: true });
+      stage(part);
+      inbox.onmessage = null;
+      post({ id, type: 'enough' });
       post({ id, type: 'inflated', final: true });
       resolve();
     };
-    port.onmessage = ({ data }) => {
+    inbox.onmessage = (data) => {
       if (data.header) {
-        rowsPort.postMessage({ header: data.header });
+        stage({ header: data.header });
         inflater = pngInflater(data.header, {
           data(bytes) {
             const moved = movable(bytes);
-            rowsPort.postMessage({ data: moved }, [moved.buffer]);
+            stage({ data: moved }, [moved.buffer]);
           },
         });
         inflater.done.then(() => finish({ end: true }), (error) => finish({ fail: failure(id, error) }));
@@ -182,17 +189,16 @@ function pngInflateJob({ id, port, rowsPort }, post) {
   });
 }
 
-// The rows stage: inflated data through port, the pixels to the page. Once
+// The rows stage: inflated data as messages, the pixels to the page. Once
 // a sixteenth of the image is in, {type: "progress", width, height} tells
 // the page that the file holds a real image of that size.
-function pngRowsJob({ id, port }, post) {
+function pngRowsJob({ id }, post, inbox) {
   return new Promise((resolve) => {
     let rows = null;
     let progressAt = Infinity;
     let taken = 0;
     const finish = (event, transfer) => {
-      port.onmessage = null;
-      port.close();
+      inbox.onmessage = null;
       post(event, transfer);
       resolve();
     };
@@ -204,7 +210,7 @@ function pngRowsJob({ id, port }, post) {
         finish(failure(id, error));
       }
     };
-    port.onmessage = ({ data }) => {
+    inbox.onmessage = (data) => {
       if (data.header) {
         rows = new PngRows(data.header);
         progressAt = filteredSize(data.header) / 16;

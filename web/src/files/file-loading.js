@@ -2,7 +2,7 @@
 // the page through the file workers. A PNG image or a project is decoded
 // while its bytes still arrive: the open that follows takes that work
 // instead of starting its own, and can begin before the last byte is in.
-import { runFileJob, workersAvailable } from './file-workers.js';
+import { runFileJob, startFileJob, workersAvailable } from './file-workers.js';
 import { isPngName, isProjectName } from './file-names.js';
 import { startProjectRead } from './project-reading.js';
 import { DEFAULT_LARGEST_SIDE } from './project-format.js';
@@ -56,29 +56,37 @@ export function fileOf(file) {
 
 /**
  * Starts a PNG decode of source on three workers: one reads, one inflates,
- * one converts rows, each on its piece as soon as it arrives. {decode}: the
- * final pixels event, which carries every stage's failure; {begun}: the
- * image's {width, height} once a part of its pixels has decoded (the file
- * is no empty promise of a size); {reading}: settles once every byte was
- * read, after the {type: "bytes"} event (to onEvent) when keepFile is set.
+ * one converts rows, each on its piece as soon as it arrives; the page's
+ * thread hands the pieces from one to the next. {decode}: the final
+ * pixels event, which carries every stage's failure; {begun}: the image's
+ * {width, height} once a part of its pixels has decoded (the file is no
+ * empty promise of a size); {reading}: settles once every byte was read,
+ * after the {type: "bytes"} event (to onEvent) when keepFile is set.
  */
 export function startPngDecode({ source, name, keepFile, largestSide }, onEvent = () => {}) {
   const message = { type: 'png', source, name, keepFile, largestSide };
   let announce;
   const begun = new Promise((resolve) => { announce = resolve; });
-  const progress = (event) => {
-    if (event.type === 'progress') announce({ width: event.width, height: event.height });
-  };
   if (!workersAvailable()) {
     const decode = runFileJob(message, [], onEvent);
     return { decode, begun, reading: decode.catch(() => {}) };
   }
-  const toInflater = new MessageChannel();
-  const toRows = new MessageChannel();
-  const reading = runFileJob({ ...message, inflatePort: toInflater.port1 }, [toInflater.port1], onEvent);
-  runFileJob({ type: 'png-inflate', port: toInflater.port2, rowsPort: toRows.port1 }, [toInflater.port2, toRows.port1]).catch(() => {});
-  const decode = runFileJob({ type: 'png-rows', port: toRows.port2 }, [toRows.port2], progress);
-  return { decode, begun, reading: reading.catch(() => {}) };
+  const pass = (to) => (event) => to.send(event, event.data ? [event.data.buffer] : []);
+  const rows = startFileJob({ type: 'png-rows' }, [], (event) => {
+    if (event.type === 'progress') announce({ width: event.width, height: event.height });
+  });
+  const toRows = pass(rows);
+  const inflate = startFileJob({ type: 'png-inflate' }, [], (event) => {
+    if (event.type === 'stage') toRows(event);
+    else if (event.type === 'enough') reader.send({ stop: true });
+  });
+  const toInflate = pass(inflate);
+  const reader = startFileJob({ ...message, staged: true }, [], (event) => {
+    if (event.type === 'stage') toInflate(event);
+    else onEvent(event);
+  });
+  inflate.done.catch(() => {});
+  return { decode: rows.done, begun, reading: reader.done.catch(() => {}) };
 }
 
 // Starts the work that a file of this kind gets while it arrives:

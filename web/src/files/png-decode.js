@@ -7,7 +7,7 @@ import { PngRows, filteredSize } from './png-rows.js';
 
 // Image data is handed to the decompressor in pieces of about this size:
 // files arrive in 8 KiB reads, and fewer, larger writes cost less.
-export const INFLATE_PIECE = 1 << 18;
+export const INFLATE_PIECE = 1 << 20;
 
 /**
  * Collects the image data of a PNG into pieces of INFLATE_PIECE bytes:
