@@ -193,3 +193,46 @@ test('an OpenEXR header that gives its data window twice is refused before the l
   // A 16383² float image would take 4 GiB.
   assert.ok(peakMiB(web) < 1536, `the web process peaked at ${peakMiB(web).toFixed(0)} MiB`);
 });
+
+// A project file of one 2 × 2 layer from its header object and stream.
+function projectFile(header, stream) {
+  const text = Buffer.from(JSON.stringify(header));
+  const lead = Buffer.alloc(12);
+  lead.write('OXAP0001', 0, 'latin1');
+  lead.writeUInt32LE(text.length, 8);
+  return Buffer.concat([lead, text, stream]);
+}
+
+test('a damaged or oversized project opened by its path gives the reader\'s message and leaves the document', async (t) => {
+  const stream = zlib.deflateSync(Buffer.alloc(16, 9));
+  const entry = { name: 'L', visible: true, opacity: 1, blendMode: 0, bytes: stream.length };
+  const valid = projectFile({ width: 2, height: 2, activeIndex: 0, layers: [entry] }, stream);
+  const damagedText = 'This Oxa Paint project is damaged or uses an unsupported version.';
+  const cases = [
+    ['cut by one byte', valid.subarray(0, valid.length - 1), damagedText],
+    ['one byte after the last stream', Buffer.concat([valid, Buffer.from([0])]), damagedText],
+    ['a stream that holds one byte too few', projectFile({ width: 2, height: 2, activeIndex: 0, layers: [{ ...entry, bytes: zlib.deflateSync(Buffer.alloc(15)).length }] }, zlib.deflateSync(Buffer.alloc(15))), damagedText],
+    ['three 8192² layers', projectFile({ width: 8192, height: 8192, activeIndex: 0, layers: [entry, entry, entry] }, Buffer.concat([stream, stream, stream])),
+      'The Oxa Paint project exceeds the supported canvas or layer size.'],
+  ];
+  const { client } = await connectStdio(t);
+  const tool = async (name, args) => {
+    const reply = await client.callTool({ name, arguments: args }, undefined, { timeout: 60000 });
+    return { error: reply.isError, text: reply.content?.[0]?.text ?? '' };
+  };
+  const page = async (code) => JSON.parse((await tool('run_js', { code })).text).result;
+  await page(MARKED_DOCUMENT);
+  const before = await page(DOCUMENT);
+  for (const [label, bytes, message] of cases) {
+    const file = path.join(folder, `${label.replace(/\W+/g, '-')}.oxap`);
+    fs.writeFileSync(file, bytes);
+    const opened = await tool('open_image', { path: file });
+    assert.equal(opened.error, true, label);
+    assert.ok(opened.text.includes(message), `${label}: ${opened.text}`);
+    assert.deepEqual(await page(DOCUMENT), before, `${label}: the document is unchanged`);
+  }
+  // The valid file opens.
+  fs.writeFileSync(path.join(folder, 'valid.oxap'), valid);
+  assert.equal((await tool('open_image', { path: path.join(folder, 'valid.oxap') })).error, undefined);
+  assert.deepEqual((await page(DOCUMENT)).size, [2, 2]);
+});
