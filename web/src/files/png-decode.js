@@ -5,22 +5,28 @@
 import { PngChunks, PngFormatError, PngUnsupportedError } from './png-chunks.js';
 import { PngRows, filteredSize } from './png-rows.js';
 
-// Image data is handed to the decompressor in pieces of about this size:
-// files arrive in 8 KiB reads, and fewer, larger writes cost less.
+// Image data is handed to the decompressor in pieces that grow from the
+// first size to the largest: files arrive in 8 KiB reads, and fewer,
+// larger writes cost less, while a small first piece starts it sooner.
+const FIRST_PIECE = 1 << 16;
 export const INFLATE_PIECE = 1 << 20;
 
 /**
- * Collects the image data of a PNG into pieces of INFLATE_PIECE bytes:
- * push(view) copies, each full piece goes to onPiece(bytes), flush() sends
- * what is left.
+ * Collects the image data of a PNG into pieces (up to INFLATE_PIECE
+ * bytes): push(view) copies, each full piece goes to onPiece(bytes),
+ * flush() sends what is left.
  */
 export function pieceCollector(onPiece) {
   let piece = null;
   let filled = 0;
+  let next = FIRST_PIECE;
   return {
     push(part) {
       for (let at = 0; at < part.length; ) {
-        piece ??= new Uint8Array(INFLATE_PIECE);
+        if (!piece) {
+          piece = new Uint8Array(next);
+          next = Math.min(INFLATE_PIECE, next * 4);
+        }
         const take = Math.min(piece.length - filled, part.length - at);
         piece.set(part.subarray(at, at + take), filled);
         filled += take;
