@@ -90,9 +90,9 @@ const tolerance = (name) => (/\.jpg$/.test(name) ? 1 : 0);
 test('opened images equal the web view\'s own decode, byte for byte (JPEG within 1)', async () => {
   pilFiles();
   const files = ['plain.jpg', 'turned.jpg', 'lossless.webp', 'lossy.webp', 'colour.bmp', 'alpha.bmp', 'palette.gif'];
-  for (const [kind, spec] of Object.entries(PNG_KINDS)) {
+  for (const [kind, image] of Object.entries(PNG_KINDS)) {
     const name = `${kind.replace(/[^a-z0-9]+/gi, '-')}.png`;
-    fs.writeFileSync(path.join(folder, name), pngFile(spec));
+    fs.writeFileSync(path.join(folder, name), pngFile(image));
     files.push(name);
   }
   for (const name of files) {

@@ -13,12 +13,12 @@ async function* pieces(bytes, size) {
 const decodeIn = (bytes, size = bytes.length) => decodePng(pieces(bytes, size));
 
 test('every kind of PNG decodes to its premultiplied layer pixels, however its bytes are cut', async () => {
-  for (const [kind, spec] of Object.entries(PNG_KINDS)) {
-    const file = pngFile(spec);
-    const expected = asLayerPixels(expectedRgba(spec), spec.width, spec.height);
+  for (const [kind, image] of Object.entries(PNG_KINDS)) {
+    const file = pngFile(image);
+    const expected = asLayerPixels(expectedRgba(image), image.width, image.height);
     for (const size of [1, 7, 64, file.length]) {
       const { header, pixels } = await decodeIn(file, size);
-      assert.deepEqual([header.width, header.height], [spec.width, spec.height], kind);
+      assert.deepEqual([header.width, header.height], [image.width, image.height], kind);
       assert.deepEqual(pixels, expected, `${kind} in pieces of ${size}`);
     }
   }
@@ -26,8 +26,8 @@ test('every kind of PNG decodes to its premultiplied layer pixels, however its b
 
 test('a premultiplied pixel rounds as the GPU stores it', async () => {
   // 100 × 200 / 255 = 78.43, 50 × 200 / 255 = 39.2, 255 × 1 / 255 = 1.
-  const spec = { width: 2, height: 1, colorType: 6, samples: (x) => (x === 0 ? [100, 50, 0, 200] : [255, 255, 255, 1]) };
-  const { pixels } = await decodeIn(pngFile(spec));
+  const image = { width: 2, height: 1, colorType: 6, samples: (x) => (x === 0 ? [100, 50, 0, 200] : [255, 255, 255, 1]) };
+  const { pixels } = await decodeIn(pngFile(image));
   assert.deepEqual([...pixels], [78, 39, 0, 200, 1, 1, 1, 1]);
 });
 

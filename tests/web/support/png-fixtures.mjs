@@ -48,7 +48,7 @@ function filtered(row, prev, bpp, filter) {
 }
 
 /**
- * A PNG file. spec: {width, height, colorType, bitDepth, samples(x, y) →
+ * A PNG file of the image {width, height, colorType, bitDepth, samples(x, y) →
  * the pixel's sample values at the bit depth, interlace, palette ([[r, g,
  * b], ...]), transparency (tRNS bytes), before (chunks between IHDR and
  * the image data)}. Rows cycle through the five filter types; the image
@@ -101,12 +101,12 @@ export function pngFile({ width, height, colorType, bitDepth = 8, samples, inter
 }
 
 /**
- * The straight RGBA (top row first) that the web view shows for the spec
+ * The straight RGBA (top row first) that the web view shows for the image
  * with colour management off: 16-bit samples cut to their high byte, low
  * depths scaled, tRNS applied, gamma and profiles ignored.
  */
-export function expectedRgba(spec) {
-  const { width, height, colorType, bitDepth = 8, samples, palette, transparency } = spec;
+export function expectedRgba(image) {
+  const { width, height, colorType, bitDepth = 8, samples, palette, transparency } = image;
   const max = (1 << bitDepth) - 1;
   const eight = (v) => (bitDepth === 16 ? v >> 8 : bitDepth < 8 ? Math.round((v * 255) / max) : v);
   const key = [];
@@ -174,4 +174,4 @@ export const PNG_KINDS = {
   },
   'RGBA 16-bit, interlaced': { colorType: 6, bitDepth: 16, interlace: 1, samples: varied(4, 16) },
 };
-for (const spec of Object.values(PNG_KINDS)) Object.assign(spec, { width: 13, height: 9 });
+for (const image of Object.values(PNG_KINDS)) Object.assign(image, { width: 13, height: 9 });
