@@ -1,8 +1,9 @@
 // The chunk layer of a PNG file, read from pieces of any size as they
 // arrive: the header chunks are checked and kept, the image data is handed
-// on without copying. What it refuses, the web view's decoder refuses too;
-// what it cannot decode exactly as the web view does (animated PNGs) it
-// reports as unsupported, so that the caller falls back to the web view.
+// on without copying. A damaged header is refused; what this decoder does
+// not show exactly as the web view does (animated PNGs, bytes that are no
+// PNG at all) is reported as unsupported, so that the caller leaves it to
+// the web view's own decoder.
 
 const SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
 const VALID_DEPTHS = { 0: [1, 2, 4, 8, 16], 2: [8, 16], 3: [1, 2, 4, 8], 4: [8, 16], 6: [8, 16] };
