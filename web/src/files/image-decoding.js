@@ -12,7 +12,7 @@ import { fileOf, startPngDecode } from './file-loading.js';
 import { runFileJob } from './file-workers.js';
 import { nextFrame } from './next-frame.js';
 
-export const DECODE_FAILED = 'Could not decode image';
+const DECODE_FAILED = 'Could not decode image';
 
 function refuseOversized(width, height, largestSide) {
   const problem = imageSizeProblem(width, height, largestSide);
@@ -21,7 +21,7 @@ function refuseOversized(width, height, largestSide) {
 
 // Resolves once the whole image is decoded; a header that loads over data
 // that cannot be decoded rejects like any other failure.
-export function decodeImageBlob(blob) {
+function decodeImageBlob(blob) {
   return new Promise((resolve, reject) => {
     const url = URL.createObjectURL(blob);
     const img = new Image();
@@ -100,7 +100,7 @@ async function startsLikePng(file) {
  * read then).
  * onSize(width, height) hears the size once the decode is well under way.
  */
-export async function decodePngPixels(file, largestSide, job = null, onSize = () => {}) {
+async function decodePngPixels(file, largestSide, job = null, onSize = () => {}) {
   let waiting = true;
   const sized = ({ width, height }) => {
     if (waiting && !imageSizeProblem(width, height, largestSide)) onSize(width, height);

@@ -31,7 +31,7 @@ const FIXED_VALUE_BYTES = {
  * check (an attribute given twice: the loader keeps the last) or none at
  * all (bytes that end inside the header).
  */
-export function readExrHeader(bytes) {
+function readExrHeader(bytes) {
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   const end = bytes.byteLength;
   if (end < 8 || view.getUint32(0, true) !== EXR_MAGIC) return { problem: EXR_HEADER_DAMAGED };

@@ -9,7 +9,7 @@ import { PngRows, filteredSize } from './png-rows.js';
 // first size to the largest: files arrive in 8 KiB reads, and fewer,
 // larger writes cost less, while a small first piece starts it sooner.
 const FIRST_PIECE = 1 << 16;
-export const INFLATE_PIECE = 1 << 20;
+const INFLATE_PIECE = 1 << 20;
 
 /**
  * Collects the image data of a PNG into pieces (up to INFLATE_PIECE

@@ -11,7 +11,7 @@ const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 // premultiplied[a << 8 | c] = round(c × a / 255), what the GPU stores when
 // it draws a straight texel over transparent black.
 let premultiplyTable = null;
-export function premultiplied() {
+function premultiplied() {
   if (premultiplyTable) return premultiplyTable;
   premultiplyTable = new Uint8Array(65536);
   for (let a = 0; a < 256; a++) {
@@ -32,7 +32,7 @@ function premultipliedWord(r, g, b, a) {
 }
 
 /** The passes of an image: [x0, y0, dx, dy, width, height, rowBytes] for each non-empty pass. */
-export function imagePasses({ width, height, bitDepth, colorType, interlace }) {
+function imagePasses({ width, height, bitDepth, colorType, interlace }) {
   const bits = CHANNELS[colorType] * bitDepth;
   const list = interlace ? ADAM7 : [[0, 0, 1, 1]];
   const passes = [];
