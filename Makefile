@@ -62,8 +62,9 @@ test-sanitize:
 # fill tool on a photo-like picture and on noise, the selection outline, the
 # page-to-native byte rates beside a GPU read-back with the fill at 4096² and
 # 8192², file transfer, export and project save against reference encoders,
-# a big paste from the X clipboard (each xvfb-run has a display, so a
-# clipboard, of its own), and kills during a save.
+# opening 4096² images and projects against PIL and zlib, a big paste from
+# the X clipboard (each xvfb-run has a display, so a clipboard, of its own),
+# and kills during a save.
 bench: setup build
 	./$(BUILD_DIR)/core_bench
 	$(XVFB) ./$(BUILD_DIR)/core_transport_bench
@@ -79,6 +80,7 @@ bench: setup build
 	$(XVFB) node bench/page-transport-bench.mjs
 	$(XVFB) node bench/clipboard-paste-bench.mjs
 	$(XVFB) node bench/file-export-bench.mjs
+	$(XVFB) node bench/file-open-bench.mjs
 	node bench/kill-during-save.mjs 20 256
 
 install: build

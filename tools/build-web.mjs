@@ -38,6 +38,24 @@ for (const [name, entry] of Object.entries(WORKERS)) {
   workerSources[name] = built.outputFiles[0].text;
 }
 
+// The file worker is a script of its own; the page learns its hashed name
+// through the constant __OXA_FILE_WORKER__.
+const workerBuild = await esbuild.build({
+  absWorkingDir: root,
+  entryPoints: { 'file-worker': 'web/src/files/file-worker.js' },
+  bundle: true,
+  format: 'iife',
+  target: 'es2022',
+  minify: true,
+  legalComments: 'none',
+  outdir: path.join(outDir, 'assets'),
+  entryNames: '[name]-[hash]',
+  metafile: true,
+  logLevel: 'warning',
+});
+const workerScript = Object.keys(workerBuild.metafile.outputs).find((file) => file.endsWith('.js'));
+const workerUrl = '/' + path.relative(outDir, path.resolve(root, workerScript)).split(path.sep).join('/');
+
 const result = await esbuild.build({
   absWorkingDir: root,
   entryPoints: { index: 'web/src/main.js' },
@@ -52,7 +70,10 @@ const result = await esbuild.build({
   chunkNames: '[name]-[hash]',
   assetNames: '[name]-[hash]',
   loader: { '.md': 'text', '.txt': 'text' },
-  define: { __WORKER_SOURCES__: JSON.stringify(workerSources) },
+  define: {
+    __WORKER_SOURCES__: JSON.stringify(workerSources),
+    __OXA_FILE_WORKER__: JSON.stringify(workerUrl),
+  },
   metafile: true,
   logLevel: 'warning',
 });

@@ -40,14 +40,25 @@ FileRead read_regular_file(const std::string& path, std::uint64_t max_bytes) {
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail(errno);
 
     // Sized by fstat, but the file may grow while it is read: read on to its
-    // end, up to one byte past the limit.
+    // end, up to one byte past the limit. The end is found with a read into
+    // a small buffer, so a file of the size fstat gave is never moved.
     std::vector<std::uint8_t>& bytes = result.bytes;
     bytes.resize(static_cast<std::size_t>(info.st_size));
     std::size_t filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
             if (bytes.size() > max_bytes) break;
-            bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(max_bytes + 1, bytes.size() + 65536)));
+            std::uint8_t more[4096];
+            const ssize_t extra = ::read(fd, more, sizeof more);
+            if (extra < 0) {
+                if (errno == EINTR) continue;
+                return fail(errno);
+            }
+            if (extra == 0) break;
+            const std::size_t kept = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(extra), max_bytes + 1 - bytes.size()));
+            bytes.insert(bytes.end(), more, more + kept);
+            filled = bytes.size();
+            continue;
         }
         const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (got < 0) {

@@ -18,6 +18,7 @@ AutomationWiring wire_automation(commands::CommandTable& table, const LaunchOpti
     const automation::SetupOptions setup_options{options.mcp_stdio, options.agent,
                                                  protocol_fd >= 0 ? protocol_fd : STDOUT_FILENO};
     AutomationWiring wiring;
+    wiring.bridge = bridge;
     wiring.setup = [bridge, setup_options](std::shared_ptr<shell::Application> application) {
         automation::setup(bridge, std::move(application), setup_options);
     };

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/launch_options.hpp"
+#include "automation/bridge.hpp"
 #include "commands/command_table.hpp"
 #include "shell/shell.hpp"
 
@@ -15,6 +16,7 @@ namespace app {
 struct AutomationWiring {
     std::function<void(std::shared_ptr<shell::Application>)> setup;  // the shell's set-up hook
     std::function<void(shell::Application&)> enable_http;            // for a later launch's "--agent"
+    std::shared_ptr<automation::Bridge> bridge = nullptr;             // for commands that join it to other states
 };
 
 // protocol_fd: the private duplicate of standard output under "--mcp",

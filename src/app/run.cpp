@@ -13,6 +13,7 @@
 
 #include "app/app_config.hpp"
 #include "app/automation_wiring.hpp"
+#include "app/blob_transfer_command.hpp"
 #include "app/blocking_task_pool.hpp"
 #include "app/command_line.hpp"
 #include "app/diagnostics.hpp"
@@ -158,6 +159,7 @@ int run(int argc, char** argv) {
     }
 
     AutomationWiring automation = wire_automation(*states.commands, options, protocol_fd);
+    states.commands->add(blob_transfer_command(automation.bridge, states.transfers));
     automation.setup = [running, setup = std::move(automation.setup)](std::shared_ptr<shell::Application> application) {
         running->set(application);
         if (setup) setup(std::move(application));

@@ -30,8 +30,9 @@ void answer_read(Checked<ImageRead> read, bool as_transfer, const FileCommandSer
     if (const Refusal* refusal = refusal_of(read)) return reply.reject(refusal->message);
     ImageRead& image = std::get<ImageRead>(read);
     if (as_transfer) {
+        const std::size_t size = image.bytes.size();
         const std::string token = services.transfers->put(std::move(image.bytes));
-        return reply.resolve_json_text(make_image_file_record_with_transfer(image.path, token));
+        return reply.resolve_json_text(make_image_file_record_with_transfer(image.path, token, size));
     }
     const std::span<const std::uint8_t> bytes(image.bytes);
     std::string record = make_image_file_record(image.path, &bytes);

@@ -33,8 +33,8 @@ std::string make_image_file_record(std::string_view path, const std::span<const 
     return text;
 }
 
-std::string make_image_file_record_with_transfer(std::string_view path, std::string_view token) {
-    return record_start(path, "transfer") + json_string(token) + "}";
+std::string make_image_file_record_with_transfer(std::string_view path, std::string_view token, std::size_t size) {
+    return record_start(path, "transfer") + json_string(token) + ",\"size\":" + std::to_string(size) + "}";
 }
 
 }  // namespace files

@@ -1,6 +1,7 @@
 // The answer that describes one file: {path, name, format[, data]}.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -14,8 +15,8 @@ namespace files {
 // The path's format must be known.
 std::string make_image_file_record(std::string_view path, const std::span<const std::uint8_t>* data = nullptr);
 
-// The same record with "transfer": the token under which the page fetches
-// the bytes themselves, in place of "data".
-std::string make_image_file_record_with_transfer(std::string_view path, std::string_view token);
+// The same record with "transfer", the token under which the page fetches
+// the bytes themselves, and "size", their count, in place of "data".
+std::string make_image_file_record_with_transfer(std::string_view path, std::string_view token, std::size_t size);
 
 }  // namespace files

@@ -156,7 +156,9 @@ TEST_F(FileCommands, TheSizeLimitWithSparseFiles) {
     fs::resize_file(over, files::MAX_IMAGE_FILE_BYTES + 1);
     const Answer answer = call("read_image_file_bytes", {{"path", at_limit.string()}});
     ASSERT_EQ(answer.kind, Answer::Kind::Json) << answer.text;
-    auto bytes = transfers->take(testing_support::json_of(answer)["transfer"].get<std::string>());
+    const auto record = testing_support::json_of(answer);
+    EXPECT_EQ(record["size"], files::MAX_IMAGE_FILE_BYTES);
+    auto bytes = transfers->take(record["transfer"].get<std::string>());
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->size(), files::MAX_IMAGE_FILE_BYTES);
     EXPECT_EQ(outcome("read_image_file", {{"path", over.string()}}), "The image is too large.");

@@ -56,3 +56,17 @@ test('without a database the list is the files used since the page loaded, newes
     assert.deepEqual(names, ['f3.png', 'f3.png', 'f8.png', 'f7.png', 'f6.png', 'f5.png', 'f4.png', 'f2.png']);
   }
 });
+
+test('a file whose File is still being made is listed once it is, in the place of the time it was added', async () => {
+  let clock = 1000;
+  const recent = createRecentFiles({ indexedDB: undefined, now: () => (clock += 10) });
+  let arrive;
+  const coming = new Promise((resolve) => { arrive = resolve; });
+  const adding = recent.addRecentFile(coming);
+  await recent.addRecentFile(file('later.png', 2));
+  const listing = recent.listRecentFiles();
+  arrive(file('early.png', 5, '/p/early.png'));
+  await adding;
+  const listed = await listing;
+  assert.deepEqual(listed.map((entry) => [entry.name, entry.nativePath, entry.blob.size]), [['later.png', null, 2], ['early.png', '/p/early.png', 5]]);
+});

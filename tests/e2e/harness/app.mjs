@@ -105,7 +105,7 @@ async function tool(...args) {
 }
 
 // The ids of processes below pid whose command name starts with prefix.
-function descendants(pid, prefix) {
+export function descendants(pid, prefix) {
   const parents = new Map();
   const names = new Map();
   for (const entry of fs.readdirSync('/proc')) {

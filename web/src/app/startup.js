@@ -38,6 +38,8 @@ import { installWindowKeys } from '../keyboard/window-keys.js';
 import { errorText } from './error-text.js';
 import { createDocumentFiles } from '../files/document-files.js';
 import { createNativeFiles } from '../files/native-files.js';
+import { configureFileLoading } from '../files/file-loading.js';
+import { largestTextureSide } from '../files/project-file.js';
 import { askDiscardChanges } from '../files/discard-question.js';
 import { installDropHandlers } from '../files/drop-handlers.js';
 import { installOpenFilesBridge } from '../files/open-files-bridge.js';
@@ -116,6 +118,7 @@ export function startEditor(doc = document, win = window) {
 
   // Opening, importing, saving and exporting; the files they open and save
   // are remembered for File → Recent, whose list the menus draw (step 14).
+  configureFileLoading({ largestSide: () => largestTextureSide(app.compositor) });
   const native = createNativeFiles(invoke);
   const recentFiles = createRecentFiles();
   let renderRecentList = async () => {};

@@ -1,6 +1,8 @@
 // The image an automation command was handed: Base64 text, or bytes the
-// native side holds under a blob id.
+// native side holds under a blob id, which come over the file-transfer
+// scheme (and a PNG is decoded while they arrive).
 import { base64ToBytesFast } from '../files/native-files.js';
+import { loadTransferredFile } from '../files/file-loading.js';
 import { mimeTypeOfName } from '../files/file-names.js';
 import { fail } from './errors.js';
 
@@ -15,7 +17,8 @@ export async function imageFromArguments(args, { invoke, desktop }) {
       fail('base64 is not valid Base64 text');
     }
   } else if (args.blob_id != null && desktop) {
-    bytes = await invoke('automation_take_blob', { id: args.blob_id });
+    const { transfer, size } = await invoke('automation_take_blob_transfer', { id: args.blob_id });
+    return loadTransferredFile({ token: transfer, size, name, fileType: mimeTypeOfName(name) });
   } else {
     fail('Provide the image as base64 (or a path, through the MCP server)');
   }

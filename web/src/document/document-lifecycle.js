@@ -27,8 +27,10 @@ export function replaceDocument(app, page, width, height, layers, activeIndex = 
 
 // background "white" fills the layer with opaque white after the history
 // was cleared, so the new document is clean; anything else leaves it clear.
-export function newDocument(app, page, Layer, width, height, { background = 'white' } = {}) {
-  const layer = new Layer(app.compositor, 'Background', width, height);
+// layer: an empty layer of that size made beforehand, to use instead of a
+// new one.
+export function newDocument(app, page, Layer, width, height, { background = 'white', layer: made = null } = {}) {
+  const layer = made ?? new Layer(app.compositor, 'Background', width, height);
   replaceDocument(app, page, width, height, [layer], 0, 'Untitled', null);
   if (background === 'white') app.brushEngine.fillRect(layer, 0, 0, width, height, WHITE);
   app.requestRender();

@@ -104,6 +104,8 @@ export class Compositor {
     this.regionScratch = [];
 
     this.ping = [];
+    // Composite targets made ahead for a size the document is about to take.
+    this.prepared = null;
     this.width = 0;
     this.height = 0;
     // The composite of the layers below a live preview, kept between frames.
@@ -115,15 +117,46 @@ export class Compositor {
   }
 
   resize(width, height) {
+    // The same size keeps the drawing buffer and the scratch targets: every
+    // composite writes them whole before reading them, and at 4096² each
+    // one costs tens of milliseconds to allocate and clear.
+    const sameSize = this.ping.length === 2 && width === this.width && height === this.height;
     this.width = width;
     this.height = height;
+    this.memory = { screen: null, below: null };
+    if (sameSize) return;
     this.renderer.setSize(width, height, false);
     for (const target of this.ping) target.dispose();
-    this.ping = [this.makeTarget(width, height), this.makeTarget(width, height)];
+    const ready = this.prepared?.width === width && this.prepared?.height === height ? this.prepared.targets : [];
+    if (ready.length > 0) this.prepared = null;
+    else this.releasePrepared();
+    while (ready.length < 2) ready.push(this.makeTarget(width, height));
+    this.ping = ready;
     this.belowTarget?.dispose();
     this.belowTarget = null;
     this.#disposeScratch();
-    this.memory = { screen: null, below: null };
+  }
+
+  /**
+   * Makes one of the composite targets for a size that the document is
+   * about to take (an image being opened), so that the resize to it takes
+   * less at once; true while more remain to be made. Nothing shows or
+   * changes until that resize.
+   */
+  prepareSize(width, height) {
+    if (width === this.width && height === this.height) return false;
+    if (this.prepared?.width !== width || this.prepared?.height !== height) {
+      this.releasePrepared();
+      this.prepared = { width, height, targets: [] };
+    }
+    if (this.prepared.targets.length < 2) this.prepared.targets.push(this.makeTarget(width, height));
+    return this.prepared.targets.length < 2;
+  }
+
+  /** Frees what prepareSize made, when the document will not take that size after all. */
+  releasePrepared() {
+    this.prepared?.targets.forEach((target) => target.dispose());
+    this.prepared = null;
   }
 
   makeTarget(width, height) {
@@ -447,6 +480,7 @@ export class Compositor {
     this.#disposeScratch();
     for (const target of this.ping) target.dispose();
     this.ping = [];
+    this.releasePrepared();
     this.belowTarget?.dispose();
     this.belowTarget = null;
     this.renderer.dispose();

@@ -4,6 +4,10 @@ import { TITLE_SUFFIX } from '../document/document-lifecycle.js';
 import { largestTextureSide, projectBlob, readProject, writeProject, writeProjectParts } from './project-file.js';
 import { isOpenableName, isProjectName, nativeFileInfo, suggestedSaveName } from './file-names.js';
 import { decodeImageFile, drawOpenedImage } from './image-decoding.js';
+import { fileOf, takeEarlyWork } from './file-loading.js';
+import { readProjectFile } from './project-reading.js';
+import { uploadIntoTarget } from '../engine/pixel-upload.js';
+import { frameSteps, nextFrame } from './next-frame.js';
 import { encodeCanvas, flatCanvas } from './image-output.js';
 import { flatSource } from './flat-source.js';
 import { jpegPlanesBytes } from '../engine/jpeg-planes.js';
@@ -27,7 +31,9 @@ const errorText = (error) => (error && typeof error.message === 'string' ? error
 export function createDocumentFiles(app, deps) {
   const { native, Layer, setTitle, askDiscard } = deps;
   const recent = deps.recent ?? { add: async () => {}, render: () => {} };
-  const decode = deps.decode ?? decodeImageFile;
+  const decode = deps.decode ?? ((file, side, options) => decodeImageFile(file, side, {
+    pngJob: takeEarlyWork(file, 'png', side), renderer: app.compositor.renderer, ...options,
+  }));
   const draw = deps.draw ?? ((decoded, layer) => drawOpenedImage(app.brushEngine, decoded, layer));
   // Layers are compressed natively on every core where the shell offers it.
   const buildProject = deps.writeProject
@@ -68,32 +74,102 @@ export function createDocumentFiles(app, deps) {
     recent.render();
   }
 
+  // An opened file joins the recent files (a store that never fails
+  // towards the user) at once, though its File is made in a task of its
+  // own two frames later, when the opened document has been drawn: making
+  // and storing a large file's File takes a while.
+  function recordOpened(file) {
+    const frame = () => nextFrame(500);
+    const whole = frame()
+      .then(frame)
+      .then(() => new Promise((resolve) => { setTimeout(resolve, 0); }))
+      .then(() => fileOf(file));
+    recordRecent(whole).catch(() => {});
+  }
+
+  // Each layer is made once its stream inflates well and gets its pixels
+  // in one upload as soon as they are in, while the others still inflate,
+  // one step per frame; the document is replaced only when all are in.
   async function openProject(file) {
-    const project = await readProject(file, largestSide());
+    const side = largestSide();
     const layers = [];
-    try {
-      for (const entry of project.layers) {
-        const layer = new Layer(app.compositor, entry.name, project.width, project.height);
-        layers.push(layer);
+    let failed = false;
+    let preparing = false;
+    let layout = null;
+    const steps = frameSteps(() => !failed);
+    const layerAt = (index) => {
+      if (!layers[index]) {
+        const entry = layout.layers[index];
+        const layer = new Layer(app.compositor, entry.name, layout.width, layout.height);
         layer.visible = entry.visible;
         layer.opacity = entry.opacity;
         layer.blendMode = entry.blendMode;
-        app.compositor.writePixels(layer.target, entry.pixels);
-        // The uploaded bytes are not needed any longer.
-        entry.pixels = null;
+        layers[index] = layer;
       }
+      return layers[index];
+    };
+    try {
+      const read = takeEarlyWork(file, 'project', side);
+      layout = await readProjectFile(read ? null : await fileOf(file), side, {
+        onLayout(found) {
+          layout = found;
+        },
+        onLayerBegun(index) {
+          // The first stream that inflates well shows the file is a real
+          // project: the composite targets of its size come first.
+          if (!preparing) {
+            preparing = true;
+            const prepare = () => app.compositor.prepareSize?.(layout.width, layout.height);
+            steps.add(prepare);
+            steps.add(prepare);
+          }
+          steps.add(() => layerAt(index));
+        },
+        onLayer(index, pixels) {
+          steps.add(() => uploadIntoTarget(app.compositor.renderer, layerAt(index).target, pixels, layout.width, layout.height));
+        },
+      }, read);
+      await steps.drained();
     } catch (error) {
-      for (const layer of layers) layer.dispose();
+      failed = true;
+      for (const layer of layers) layer?.dispose();
+      app.compositor.releasePrepared?.();
       app.requestRender();
       throw error;
     }
-    app.replaceDocument(project.width, project.height, layers, project.activeIndex, file.name, nativeFileInfo(file));
+    app.replaceDocument(layout.width, layout.height, layers, layout.activeIndex, file.name, nativeFileInfo(file));
     app.requestRender();
   }
 
+  // What a document of the image's size needs on the GPU is made while its
+  // pixels are still being decoded, one piece per task so that the window
+  // keeps drawing: the composite targets, then the layer.
   async function openImage(file) {
-    const decoded = await decode(file, largestSide());
-    app.newDocument(decoded.width, decoded.height, { background: 'none' });
+    let early = null;
+    let decoding = true;
+    let decoded;
+    try {
+      decoded = await decode(file, largestSide(), {
+        onSize(width, height) {
+          const steps = frameSteps(() => decoding);
+          const prepare = () => app.compositor.prepareSize?.(width, height);
+          steps.add(prepare);
+          steps.add(prepare);
+          steps.add(() => { early = new Layer(app.compositor, 'Background', width, height); });
+        },
+      });
+    } catch (error) {
+      early?.dispose();
+      app.compositor.releasePrepared?.();
+      throw error;
+    } finally {
+      decoding = false;
+    }
+    if (early && (early.target.width !== decoded.width || early.target.height !== decoded.height)) {
+      early.dispose();
+      early = null;
+    }
+    app.newDocument(decoded.width, decoded.height, { background: 'none', layer: early });
     app.documentSession.file = nativeFileInfo(file);
     app.documentSession.name = file.name;
     setTitle(`${file.name}${TITLE_SUFFIX}`);
@@ -109,7 +185,7 @@ export function createDocumentFiles(app, deps) {
     if (!file) return;
     if (isProjectName(file.name)) await openProject(file);
     else await openImage(file);
-    await recordRecent(file);
+    recordOpened(file);
   }
 
   // An empty layer above the active one, made active; a change that cannot
@@ -131,7 +207,7 @@ export function createDocumentFiles(app, deps) {
     const layer = addImportLayer();
     draw(decoded, layer);
     app.requestRender();
-    await recordRecent(file);
+    recordOpened(file);
   }
 
   function isPlainImageDocument() {

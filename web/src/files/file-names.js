@@ -5,6 +5,7 @@ export const exportMimeTypes = Object.freeze({ png: 'image/png', jpg: 'image/jpe
 const endsWith = (name, extension) => String(name).toLowerCase().endsWith(extension);
 export const isProjectName = (name) => endsWith(name, '.oxap');
 export const isExrName = (name) => endsWith(name, '.exr');
+export const isPngName = (name) => endsWith(name, '.png');
 
 const OPENABLE = ['.oxap', '.png', '.jpg', '.jpeg', '.webp', '.exr'];
 export const isOpenableName = (name) => OPENABLE.some((extension) => endsWith(name, extension));

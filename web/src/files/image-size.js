@@ -14,39 +14,80 @@ export function imageSizeProblem(width, height, largestSide = MAX_IMAGE_SIDE) {
 }
 
 const EXR_MAGIC = 20000630;
+export const EXR_HEADER_DAMAGED = 'The OpenEXR image has a damaged header.';
+
+// How far three.js's OpenEXR loader moves past an attribute's value: fixed
+// sizes for the types it reads field by field (whatever the stored size
+// says), the stored size for the rest. chlist is walked as the loader does.
+const FIXED_VALUE_BYTES = {
+  chromaticities: 32, compression: 1, box2i: 16, envmap: 1, tiledesc: 9, lineOrder: 1,
+  float: 4, v2f: 8, v3f: 12, int: 4, rational: 8, timecode: 8,
+};
 
 /**
- * Width and height from an OpenEXR header's "dataWindow" attribute, or null
- * when the bytes are not a readable OpenEXR header.
+ * The attributes of an OpenEXR header read exactly as the loader reads
+ * them: {attributes: Map name -> {type, at}} with `at` the value's offset,
+ * or {problem} when the loader would read a different header than this
+ * check (an attribute given twice: the loader keeps the last) or none at
+ * all (bytes that end inside the header).
  */
-export function exrDataWindowSize(bytes) {
+function readExrHeader(bytes) {
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  if (bytes.byteLength < 8 || view.getUint32(0, true) !== EXR_MAGIC) return null;
+  const end = bytes.byteLength;
+  if (end < 8 || view.getUint32(0, true) !== EXR_MAGIC) return { problem: EXR_HEADER_DAMAGED };
   let at = 8;
+  const decoder = new TextDecoder();
   const text = () => {
     const start = at;
-    while (at < bytes.byteLength && bytes[at] !== 0) at++;
-    if (at >= bytes.byteLength) return null;
-    const value = String.fromCharCode(...bytes.subarray(start, at));
+    while (at < end && bytes[at] !== 0) at++;
+    if (at >= end) return null;
     at++;
-    return value;
+    return decoder.decode(bytes.subarray(start, at - 1));
   };
+  const attributes = new Map();
   for (;;) {
     const name = text();
-    if (name === null) return null;
-    if (name === '') return null;
+    if (name === null) return { problem: EXR_HEADER_DAMAGED };
+    // The loader ends the header at a name that compares equal to 0.
+    if (Number(name) === 0) return { attributes };
     const type = text();
-    if (type === null || at + 4 > bytes.byteLength) return null;
-    const size = view.getInt32(at, true);
+    if (type === null || at + 4 > end) return { problem: EXR_HEADER_DAMAGED };
+    const size = view.getUint32(at, true);
     at += 4;
-    if (size < 0 || at + size > bytes.byteLength) return null;
-    if (name === 'dataWindow' && type === 'box2i' && size === 16) {
-      const xMin = view.getInt32(at, true);
-      const yMin = view.getInt32(at + 4, true);
-      const xMax = view.getInt32(at + 8, true);
-      const yMax = view.getInt32(at + 12, true);
-      return { width: xMax - xMin + 1, height: yMax - yMin + 1 };
+    const valueAt = at;
+    if (type === 'chlist') {
+      const stop = at + size - 1;
+      while (at < stop) {
+        if (text() === null) return { problem: EXR_HEADER_DAMAGED };
+        at += 16;
+      }
+      at += 1;
+    } else {
+      at += FIXED_VALUE_BYTES[type] ?? size;
     }
-    at += size;
+    if (at > end) return { problem: EXR_HEADER_DAMAGED };
+    if (attributes.has(name)) return { problem: `The OpenEXR image gives its header attribute "${name}" more than once.` };
+    attributes.set(name, { type, at: valueAt });
   }
+}
+
+/** Width and height from an OpenEXR header's "dataWindow", or null when there is none to read. */
+export function exrDataWindowSize(bytes) {
+  const { attributes } = readExrHeader(bytes);
+  const window = attributes?.get('dataWindow');
+  if (!window || window.type !== 'box2i') return null;
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const [xMin, yMin, xMax, yMax] = [0, 4, 8, 12].map((offset) => view.getInt32(window.at + offset, true));
+  return { width: xMax - xMin + 1, height: yMax - yMin + 1 };
+}
+
+/** Why the OpenEXR loader must not be given these bytes (a sentence), or null. */
+export function exrHeaderProblem(bytes, largestSide = MAX_IMAGE_SIDE) {
+  const { problem, attributes } = readExrHeader(bytes);
+  if (problem) return problem;
+  const window = attributes.get('dataWindow');
+  // The loader sizes its pixel array from this box alone.
+  if (!window || window.type !== 'box2i') return EXR_HEADER_DAMAGED;
+  const { width, height } = exrDataWindowSize(bytes);
+  return imageSizeProblem(width, height, largestSide);
 }

@@ -4,6 +4,7 @@
 import { invoke as shellInvoke } from '../platform/shell.js';
 import * as rawFiles from '../platform/image-files.js';
 import * as encoders from '../platform/native-encoding.js';
+import { loadTransferredFile } from './file-loading.js';
 
 // Standard Base64 to bytes without a per-character loop in script.
 export async function base64ToBytesFast(text) {
@@ -37,16 +38,21 @@ export async function recordToFile(record) {
 }
 
 // With the shell's own invoke the file bytes travel raw over the file
-// transfer scheme, and flat images and project layers are encoded natively
+// transfer scheme, read (and, for PNG images and projects, decoded) off the
+// page's thread, and flat images and project layers are encoded natively
 // (exportImageFile, exportJpegFile, encodeImage, deflateLayers, and for a
-// project written natively deflateLayersHeld and writeProjectFile); an injected invoke (tests,
-// other hosts) gets the commands that carry Base64 in their JSON and none of
-// the native encoders, so its callers use the web view's.
+// project written natively deflateLayersHeld and writeProjectFile); an
+// injected invoke (tests, other hosts) gets the commands that carry Base64
+// in their JSON and none of the native encoders, so its callers use the web
+// view's.
 export function createNativeFiles(invoke = shellInvoke) {
   if (invoke === shellInvoke) {
+    const load = (record) => record && loadTransferredFile({
+      token: record.transfer, size: record.size, name: record.name, nativePath: record.path,
+    });
     return {
-      pickImageFile: async (projects = true) => recordToFile(await rawFiles.pickImageFile(projects)),
-      readNativeFile: async (path) => recordToFile(await rawFiles.readImageFile(path)),
+      pickImageFile: async (projects = true) => load(await rawFiles.pickImageFile(projects)),
+      readNativeFile: async (path) => load(await rawFiles.readImageFile(path)),
       chooseImageFile: (suggestedName, format) => rawFiles.chooseImageFile(suggestedName, format),
       writeImageFile: (path, blob) => rawFiles.writeImageFile(path, blob),
       takeOpenFiles: () => invoke('take_open_files', {}),

@@ -33,6 +33,8 @@ const requestDone = (request) => new Promise((resolve, reject) => {
 // now: the clock in milliseconds.
 export function createRecentFiles({ indexedDB = globalThis.indexedDB, now = () => Date.now() } = {}) {
   let inMemory = [];
+  // Files still on their way into the list, which a listing waits for.
+  const arriving = new Set();
 
   function openRecentDatabase() {
     if (!indexedDB) return Promise.reject(new Error('IndexedDB unavailable'));
@@ -71,17 +73,36 @@ export function createRecentFiles({ indexedDB = globalThis.indexedDB, now = () =
     }
   }
 
+  // file: a file object, or a promise of one (whose time is the time of
+  // this call).
   async function addRecentFile(file) {
-    const entry = { time: now(), name: file.name, blob: file, nativePath: nativePathOf(file) };
-    inMemory = [entry, ...inMemory.filter((old) => !sameRecentFile(old, file))].slice(0, MAX_RECENT_FILES);
+    const time = now();
+    const given = Promise.resolve(file);
+    const listed = given.then((arrived) => {
+      const entry = { time, name: arrived.name, blob: arrived, nativePath: nativePathOf(arrived) };
+      // Newest first by the time of the call: a file that took a while to
+      // arrive goes below those added after it.
+      inMemory = [entry, ...inMemory.filter((old) => !sameRecentFile(old, arrived))]
+        .sort((a, b) => b.time - a.time)
+        .slice(0, MAX_RECENT_FILES);
+      return entry;
+    });
+    arriving.add(listed);
+    let entry;
     try {
-      await store(entry, file);
+      entry = await listed;
+    } finally {
+      arriving.delete(listed);
+    }
+    try {
+      await store(entry, entry.blob);
     } catch {
       // The database is a convenience; the in-memory list still shows it.
     }
   }
 
   async function listRecentFiles() {
+    await Promise.allSettled([...arriving]);
     let stored;
     try {
       const db = await openRecentDatabase();

@@ -5,7 +5,7 @@
 
 import { createLimit } from './limit.js';
 
-const TRANSFER_URL = 'oxa-file://localhost';
+export const TRANSFER_URL = 'oxa-file://localhost';
 // Bytes below this go up in one request.
 const PARTS_FROM = 4 << 20;
 const PARTS = 8;
