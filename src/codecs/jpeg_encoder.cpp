@@ -72,12 +72,14 @@ void write_rgba_rows(jpeg_compress_struct& info, const Strip& strip) {
 }
 
 // One MCU row of planes at a time; rows below the image repeat its last
-// row, as libjpeg pads its own samples.
+// row, as libjpeg pads its own samples. Y rows are read where they lie;
+// the chroma pairs are split into Cb and Cr rows.
 void write_plane_rows(jpeg_compress_struct& info, const Strip& strip) {
     const JpegPlanes& planes = *strip.planes;
-    const std::uint32_t luma_width = jpeg_luma_width(planes.width);
-    const std::uint32_t chroma_width = jpeg_chroma_width(planes.width);
-    const std::uint32_t chroma_rows = (planes.height + 1) / 2;
+    const std::size_t row_bytes = jpeg_plane_row_bytes(planes.width);
+    const std::uint32_t chroma_width = static_cast<std::uint32_t>(row_bytes / 2);
+    const std::uint32_t last_row = planes.height - 1;
+    const std::uint32_t chroma_rows = jpeg_plane_rows(planes.height);
     std::uint8_t* cb = strip.scratch;
     std::uint8_t* cr = strip.scratch + std::size_t{chroma_width} * (MCU_SIDE / 2);
     JSAMPROW luma[MCU_SIDE];
@@ -87,12 +89,13 @@ void write_plane_rows(jpeg_compress_struct& info, const Strip& strip) {
     for (std::uint32_t done = 0; done < strip.rows; done += MCU_SIDE) {
         const std::uint32_t top = strip.first_row + done;
         for (std::uint32_t k = 0; k < MCU_SIDE; ++k) {
-            const std::uint32_t y = std::min(top + k, planes.height - 1);
-            luma[k] = const_cast<JSAMPROW>(planes.luma.data() + std::size_t{y} * luma_width);
+            const std::uint32_t y = std::min(top + k, last_row);
+            const std::span<const std::uint8_t> plane = y % 2 ? planes.odd_luma : planes.even_luma;
+            luma[k] = const_cast<JSAMPROW>(plane.data() + y / 2 * row_bytes);
         }
         for (std::uint32_t k = 0; k < MCU_SIDE / 2; ++k) {
             const std::uint32_t y = std::min(top / 2 + k, chroma_rows - 1);
-            const std::uint8_t* pairs = planes.chroma.data() + std::size_t{y} * chroma_width * 2;
+            const std::uint8_t* pairs = planes.chroma.data() + y * row_bytes;
             blue[k] = cb + std::size_t{k} * chroma_width;
             red[k] = cr + std::size_t{k} * chroma_width;
             for (std::uint32_t x = 0; x < chroma_width; ++x) {
@@ -248,20 +251,21 @@ std::vector<std::uint8_t> encode_jpeg(std::span<const std::uint8_t> straight_rgb
     return encode_in_strips(shape, height, quality, std::size_t{width} * 3 * MCU_SIDE);
 }
 
-std::size_t jpeg_planes_bytes(std::uint32_t width, std::uint32_t height) {
-    return std::size_t{jpeg_luma_width(width)} * height + std::size_t{jpeg_chroma_width(width)} * 2 * ((height + 1) / 2);
+std::size_t jpeg_plane_bytes(std::uint32_t width, std::uint32_t height) {
+    return std::size_t{jpeg_plane_row_bytes(width)} * jpeg_plane_rows(height);
 }
 
 std::vector<std::uint8_t> encode_jpeg_planes(const JpegPlanes& planes, int quality) {
     const std::uint32_t width = planes.width;
     const std::uint32_t height = planes.height;
-    const bool fits = width > 0 && height > 0 && planes.luma.size() == std::size_t{jpeg_luma_width(width)} * height &&
-                      planes.chroma.size() == std::size_t{jpeg_chroma_width(width)} * 2 * ((height + 1) / 2);
+    const std::size_t plane_bytes = jpeg_plane_bytes(width, height);
+    const bool fits = width > 0 && height > 0 && planes.even_luma.size() == plane_bytes &&
+                      planes.odd_luma.size() == plane_bytes && planes.chroma.size() == plane_bytes;
     if (!fits) throw std::invalid_argument(BAD_PLANES_TEXT);
     check_jpeg_size(width, height, quality);
     Strip shape{width, 0, 0};
     shape.planes = &planes;
-    return encode_in_strips(shape, height, quality, std::size_t{jpeg_chroma_width(width)} * MCU_SIDE);
+    return encode_in_strips(shape, height, quality, std::size_t{jpeg_plane_row_bytes(width)} * (MCU_SIDE / 2));
 }
 
 }  // namespace codecs

@@ -60,14 +60,14 @@ Checked<Written> export_jpeg_planes(std::string_view path, std::vector<std::uint
     if (const Refusal* refusal = refusal_of(target)) return *refusal;
     const WriteTarget& checked = std::get<WriteTarget>(target);
     if (checked.format != "jpg") return Refusal{NOT_JPEG_TEXT};
-    if (width == 0 || height == 0 || planes.size() != codecs::jpeg_planes_bytes(width, height)) {
-        return Refusal{PIXELS_DO_NOT_MATCH_TEXT};
-    }
-    const std::size_t luma_bytes = std::size_t{codecs::jpeg_luma_width(width)} * height;
+    const std::size_t plane_bytes = codecs::jpeg_plane_bytes(width, height);
+    if (width == 0 || height == 0 || planes.size() != 3 * plane_bytes) return Refusal{PIXELS_DO_NOT_MATCH_TEXT};
     const std::span<const std::uint8_t> all(planes);
     std::vector<std::uint8_t> file;
     try {
-        file = codecs::encode_jpeg_planes({width, height, all.first(luma_bytes), all.subspan(luma_bytes)}, jpeg_quality);
+        file = codecs::encode_jpeg_planes({width, height, all.first(plane_bytes), all.subspan(plane_bytes, plane_bytes),
+                                           all.subspan(2 * plane_bytes)},
+                                          jpeg_quality);
     } catch (const std::invalid_argument& error) {
         return Refusal{error.what()};
     } catch (const std::bad_alloc&) {

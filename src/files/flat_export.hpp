@@ -43,7 +43,8 @@ Checked<Written> export_read_back(std::string_view path, ReadBack read_back, int
                                   const common::TempNameSource& names = common::random_temp_name);
 
 // The same for a JPEG path from the 4:2:0 planes of the flat image
-// (codecs::JpegPlanes, luma then chroma in one buffer); a refusal for a
+// (codecs::JpegPlanes: even luma rows, odd luma rows and chroma, one after
+// another in one buffer); a refusal for a
 // path of another format or planes that do not match the size.
 Checked<Written> export_jpeg_planes(std::string_view path, std::vector<std::uint8_t> planes, std::uint32_t width,
                                     std::uint32_t height, int jpeg_quality, const app::ImageFiles& image_files,
