@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -50,5 +51,16 @@ std::size_t jpeg_plane_bytes(std::uint32_t width, std::uint32_t height);
 // Throws std::invalid_argument (BAD_PLANES_TEXT, or as encode_jpeg) and
 // std::bad_alloc.
 std::vector<std::uint8_t> encode_jpeg_planes(const JpegPlanes& planes, int quality);
+
+// The planes of a width × height image in bands of band_rows rows (a
+// multiple of 16; the last band the rest), each band encoded as soon as
+// band_of(band) answers its planes, whose height is the band's rows: they
+// may still be on their way while the first bands are encoded. A band's
+// planes need stay valid only until the next call; whatever band_of
+// throws passes through. The file decodes to the same pixels as
+// encode_jpeg_planes's; throws as that does.
+std::vector<std::uint8_t> encode_jpeg_plane_bands(std::uint32_t width, std::uint32_t height, std::uint32_t band_rows,
+                                                  int quality,
+                                                  const std::function<JpegPlanes(std::uint32_t band)>& band_of);
 
 }  // namespace codecs

@@ -217,6 +217,48 @@ TEST(JpegEncoder, PlanesMadeAsLibjpegMakesThemGiveTheSameFile) {
     }
 }
 
+TEST(JpegEncoder, PlanesInBandsDecodeAsTheWholePlanes) {
+    const std::uint32_t width = 70;
+    const std::uint32_t height = 1001;
+    const std::size_t plane = codecs::jpeg_plane_bytes(width, height);
+    const std::size_t row = codecs::jpeg_plane_row_bytes(width);
+    Bytes whole(3 * plane);
+    for (std::size_t i = 0; i < whole.size(); ++i) whole[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+    const std::span<const std::uint8_t> all(whole);
+    const auto expected = codecs_test::decode_jpeg(codecs::encode_jpeg_planes(
+        {width, height, all.first(plane), all.subspan(plane, plane), all.subspan(2 * plane)}, 92));
+    ASSERT_EQ(expected.error, "");
+    // One MCU row a band, a few, and bands of several strips each.
+    for (const std::uint32_t band_rows : {16u, 48u, 512u, 1008u}) {
+        std::vector<std::uint32_t> asked;
+        Bytes band;
+        const Bytes file = codecs::encode_jpeg_plane_bands(width, height, band_rows, 92, [&](std::uint32_t b) {
+            asked.push_back(b);
+            const std::uint32_t rows = std::min(band_rows, height - b * band_rows);
+            const std::size_t size = codecs::jpeg_plane_bytes(width, rows);
+            band.clear();
+            for (std::size_t p = 0; p < 3; ++p) {
+                const auto from = whole.begin() + static_cast<std::ptrdiff_t>(p * plane + b * band_rows / 2 * row);
+                band.insert(band.end(), from, from + static_cast<std::ptrdiff_t>(size));
+            }
+            const std::span<const std::uint8_t> parts(band);
+            return codecs::JpegPlanes{width, rows, parts.first(size), parts.subspan(size, size), parts.subspan(2 * size)};
+        });
+        EXPECT_EQ(asked.size(), (height + band_rows - 1) / band_rows);
+        EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end()));
+        const auto decoded = codecs_test::decode_jpeg(file);
+        ASSERT_EQ(decoded.error, "") << band_rows;
+        EXPECT_TRUE(decoded.pixels == expected.pixels) << "bands of " << band_rows << " rows";
+    }
+    const auto none = [](std::uint32_t) -> codecs::JpegPlanes { throw std::runtime_error("no band"); };
+    EXPECT_THROW(codecs::encode_jpeg_plane_bands(width, height, 24, 92, none), std::invalid_argument);
+    EXPECT_THROW(codecs::encode_jpeg_plane_bands(width, height, 16, 92, none), std::runtime_error);
+    // A band of another size than its rows.
+    EXPECT_THROW(codecs::encode_jpeg_plane_bands(width, height, 16, 92,
+                                                 [&](std::uint32_t) { return codecs::JpegPlanes{width, 16, all, all, all}; }),
+                 std::invalid_argument);
+}
+
 TEST(JpegEncoder, PlanesOfTheWrongSizeAreRefused) {
     // 2 × 2: each plane one row of 16 bytes.
     const Bytes plane(16);

@@ -21,10 +21,12 @@ export const jpegPlaneRowBytes = (width) => Math.ceil(width / 16) * 16;
 /** Rows of each plane: one for every two image rows. */
 export const jpegPlaneRows = (height) => Math.ceil(height / 2);
 
-/** Bytes of the three planes of a width × height image. */
-export function jpegPlanesBytes(width, height) {
-  return PLANES * jpegPlaneRowBytes(width) * jpegPlaneRows(height);
-}
+// Bands are sent and encoded one after another while the next is read:
+// about this many of them, each of whole MCU rows.
+const BANDS = 8;
+const SMALLEST_BAND_ROWS = 256;
+/** Image rows of a band: a multiple of 16. */
+export const jpegBandRows = (height) => Math.max(SMALLEST_BAND_ROWS, Math.ceil(height / BANDS / 16) * 16);
 
 // The flat channel of premultiplied c under alpha a, at texel (c, a), red:
 // straight with halves to even, then s × a / 255 to the nearest integer
@@ -50,12 +52,14 @@ function planesMaterial() {
 }
 
 // Kept for the next export of the same size: making the three targets
-// costs about as much as the pass.
+// costs about as much as the pass. A target being read is not kept.
 let kept = null;
-function planesTarget(texelsWide, rows) {
-  if (kept && kept.width === texelsWide && kept.height === rows) return kept;
-  kept?.dispose();
-  kept = new WebGLRenderTarget(texelsWide, rows, {
+function takePlanesTarget(texelsWide, rows) {
+  const found = kept;
+  kept = null;
+  if (found && found.width === texelsWide && found.height === rows) return found;
+  found?.dispose();
+  return new WebGLRenderTarget(texelsWide, rows, {
     count: PLANES,
     format: RGBAFormat,
     type: UnsignedByteType,
@@ -66,7 +70,78 @@ function planesTarget(texelsWide, rows) {
     stencilBuffer: false,
     samples: 0,
   });
-  return kept;
+}
+
+function keepPlanesTarget(target) {
+  if (kept) target.dispose();
+  else kept = target;
+}
+
+/**
+ * Draws the planes of the source as it is now and answers them, to be read
+ * back in bands of bandRows image rows (the last band the rest) while the
+ * GPU may still be drawing: {width, height, bandRows, bandSizes (bytes of
+ * each band), readBand(band) (a new byte array: the band's rows of the
+ * three planes, one plane after another), release()}. Later writes to the
+ * source do not change them. The quad's material and the bound target are
+ * put back.
+ */
+export function renderJpegPlanes(compositor, source) {
+  const { width, height } = source;
+  const texelsWide = jpegPlaneRowBytes(width) / 4;
+  const rows = jpegPlaneRows(height);
+  const bandRows = jpegBandRows(height);
+  const bandCount = Math.ceil(height / bandRows);
+  const rowsOfBand = (band) => Math.min(bandRows / 2, rows - (band * bandRows) / 2);
+  const { renderer, quad } = compositor;
+  const gl = renderer.getContext();
+  const pass = planesMaterial();
+  const boundTarget = renderer.getRenderTarget();
+  const quadMaterial = quad.material;
+  let target = takePlanesTarget(texelsWide, rows);
+  try {
+    pass.uniforms.uSource.value = source.texture;
+    pass.uniforms.uSize.value = [width, height];
+    compositor.renderQuad(pass, target);
+    // The software renderer starts drawing now, not at the first read.
+    gl.flush();
+  } finally {
+    pass.uniforms.uSource.value = null;
+    quad.material = quadMaterial;
+    renderer.setRenderTarget(boundTarget);
+  }
+
+  function readBand(band) {
+    if (!target) throw new Error('The JPEG planes were released.');
+    const bandRowsRead = rowsOfBand(band);
+    const planeBytes = texelsWide * 4 * bandRowsRead;
+    const bytes = new Uint8Array(PLANES * planeBytes);
+    const bound = renderer.getRenderTarget();
+    renderer.setRenderTarget(target);
+    try {
+      for (let plane = 0; plane < PLANES; plane++) {
+        gl.readBuffer(gl.COLOR_ATTACHMENT0 + plane);
+        gl.readPixels(0, (band * bandRows) / 2, texelsWide, bandRowsRead, gl.RGBA, gl.UNSIGNED_BYTE,
+          bytes.subarray(plane * planeBytes, (plane + 1) * planeBytes));
+      }
+    } finally {
+      gl.readBuffer(gl.COLOR_ATTACHMENT0);
+      renderer.setRenderTarget(bound);
+    }
+    return bytes;
+  }
+
+  return {
+    width,
+    height,
+    bandRows,
+    bandSizes: Array.from({ length: bandCount }, (_, band) => PLANES * texelsWide * 4 * rowsOfBand(band)),
+    readBand,
+    release() {
+      if (target) keepPlanesTarget(target);
+      target = null;
+    },
+  };
 }
 
 /**
@@ -79,48 +154,11 @@ export function prepareJpegPlanes(compositor) {
   // Cleared, so that it has storage: an empty target samples as no texture.
   const source = compositor.makeTarget(16, 16);
   try {
-    readJpegPlanes(compositor, source);
+    const planes = renderJpegPlanes(compositor, source);
+    planes.readBand(0);
+    planes.release();
   } finally {
     source.dispose();
   }
   return Promise.resolve();
-}
-
-/**
- * The planes of the source as it is now, in one new byte array (see the
- * head of this file). onPlane(bytes, offset), when given, receives each
- * plane as soon as it is read back, so that it can start on its way while
- * the next one is read. The quad's material and the bound target are put
- * back afterwards.
- */
-export function readJpegPlanes(compositor, source, onPlane = () => {}) {
-  const { width, height } = source;
-  const texelsWide = jpegPlaneRowBytes(width) / 4;
-  const rows = jpegPlaneRows(height);
-  const planeBytes = texelsWide * 4 * rows;
-  const bytes = new Uint8Array(PLANES * planeBytes);
-  const { renderer, quad } = compositor;
-  const gl = renderer.getContext();
-  const pass = planesMaterial();
-  const boundTarget = renderer.getRenderTarget();
-  const quadMaterial = quad.material;
-  const target = planesTarget(texelsWide, rows);
-  try {
-    pass.uniforms.uSource.value = source.texture;
-    pass.uniforms.uSize.value = [width, height];
-    compositor.renderQuad(pass, target);
-    renderer.setRenderTarget(target);
-    for (let plane = 0; plane < PLANES; plane++) {
-      const into = bytes.subarray(plane * planeBytes, (plane + 1) * planeBytes);
-      gl.readBuffer(gl.COLOR_ATTACHMENT0 + plane);
-      gl.readPixels(0, 0, texelsWide, rows, gl.RGBA, gl.UNSIGNED_BYTE, into);
-      onPlane(into, plane * planeBytes);
-    }
-  } finally {
-    gl.readBuffer(gl.COLOR_ATTACHMENT0);
-    pass.uniforms.uSource.value = null;
-    quad.material = quadMaterial;
-    renderer.setRenderTarget(boundTarget);
-  }
-  return bytes;
 }
