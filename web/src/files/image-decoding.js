@@ -6,8 +6,10 @@
 // handing WebGL an image whose decode failed.
 import { DataTexture, FloatType, LinearFilter, NearestFilter, NoColorSpace, RGBAFormat, Texture } from 'three';
 import { uploadIntoTarget } from '../engine/pixel-upload.js';
+import { uploadOpaqueImageIntoTarget } from '../engine/opaque-image-upload.js';
 import { isExrName } from './file-names.js';
 import { imageSizeProblem } from './image-size.js';
+import { isJpegWithoutColourProfile } from './jpeg-markers.js';
 import { fileOf, startPngDecode } from './file-loading.js';
 import { runFileJob } from './file-workers.js';
 import { nextFrame } from './next-frame.js';
@@ -70,14 +72,21 @@ function rasterTexture(img) {
   return texture;
 }
 
+// The marker segments before a JPEG's first scan: an EXIF block may take
+// up to 64 KiB, and a few more segments come before the scan.
+const JPEG_LEAD_BYTES = 256 * 1024;
+
 // With a renderer, the decoded image is uploaded here, and the window gets
 // a frame before the drawing that follows: the upload of a large image
-// decodes it once more on the page's thread.
+// decodes it once more on the page's thread. A JPEG without a colour
+// profile is uploaded by the drawing instead, from the decode already made.
 async function decodeRaster(file, largestSide, { renderer }) {
+  const lead = new Uint8Array(await file.slice(0, JPEG_LEAD_BYTES).arrayBuffer());
   const img = await decodeImageBlob(file);
   refuseOversized(img.naturalWidth, img.naturalHeight, largestSide);
   const decoded = { kind: 'raster', img, width: img.naturalWidth, height: img.naturalHeight };
-  if (renderer) {
+  decoded.profileFreeJpeg = isJpegWithoutColourProfile(lead);
+  if (renderer && !decoded.profileFreeJpeg) {
     decoded.texture = rasterTexture(img);
     renderer.initTexture(decoded.texture);
     await nextFrame();
@@ -154,6 +163,11 @@ export function drawOpenedImage(brushEngine, decoded, layer) {
     } finally {
       decoded.texture.dispose();
     }
+    return;
+  }
+  const { target } = layer;
+  if (decoded.profileFreeJpeg && target.width === width && target.height === height) {
+    uploadOpaqueImageIntoTarget(layer.compositor.renderer, target, decoded.img);
     return;
   }
   const texture = decoded.texture ?? rasterTexture(decoded.img);
