@@ -151,9 +151,12 @@ export function createDocumentFiles(app, deps) {
       decoded = await decode(file, largestSide(), {
         onSize(width, height) {
           const steps = frameSteps(() => decoding);
-          const prepare = () => app.compositor.prepareSize?.(width, height);
-          steps.add(prepare);
-          steps.add(prepare);
+          // Each step waits for a frame: a document of the same size needs the layer only.
+          if (width !== app.compositor.width || height !== app.compositor.height) {
+            const prepare = () => app.compositor.prepareSize?.(width, height);
+            steps.add(prepare);
+            steps.add(prepare);
+          }
           steps.add(() => { early = new Layer(app.compositor, 'Background', width, height); });
         },
       });

@@ -22,8 +22,9 @@ function refuseOversized(width, height, largestSide) {
 }
 
 // Resolves once the whole image is decoded; a header that loads over data
-// that cannot be decoded rejects like any other failure.
-function decodeImageBlob(blob) {
+// that cannot be decoded rejects like any other failure. onLoad(img) hears
+// of the image once its size is known, before its pixels are decoded.
+function decodeImageBlob(blob, onLoad = () => {}) {
   return new Promise((resolve, reject) => {
     const url = URL.createObjectURL(blob);
     const img = new Image();
@@ -32,6 +33,7 @@ function decodeImageBlob(blob) {
       reject(new Error(DECODE_FAILED));
     };
     img.onload = () => {
+      onLoad(img);
       img.decode().then(() => {
         URL.revokeObjectURL(url);
         resolve(img);
@@ -80,9 +82,13 @@ const JPEG_LEAD_BYTES = 256 * 1024;
 // a frame before the drawing that follows: the upload of a large image
 // decodes it once more on the page's thread. A JPEG without a colour
 // profile is uploaded by the drawing instead, from the decode already made.
-async function decodeRaster(file, largestSide, { renderer }) {
+// The size is told while the pixels are decoded.
+async function decodeRaster(file, largestSide, { renderer, onSize }) {
   const lead = new Uint8Array(await file.slice(0, JPEG_LEAD_BYTES).arrayBuffer());
-  const img = await decodeImageBlob(file);
+  const sized = ({ naturalWidth: width, naturalHeight: height }) => {
+    if (!imageSizeProblem(width, height, largestSide)) onSize(width, height);
+  };
+  const img = await decodeImageBlob(file, sized);
   refuseOversized(img.naturalWidth, img.naturalHeight, largestSide);
   const decoded = { kind: 'raster', img, width: img.naturalWidth, height: img.naturalHeight };
   decoded.profileFreeJpeg = isJpegWithoutColourProfile(lead);
@@ -132,8 +138,8 @@ async function decodePngPixels(file, largestSide, job = null, onSize = () => {})
 /**
  * A DecodedImage of the file: {kind: "pixels" | "raster" | "exr", width,
  * height, ...}. options: pngJob, a PNG decode of this file already under
- * way; onSize(width, height), told the size of a PNG within the limits
- * while its pixels are decoded; renderer, to upload a raster image with.
+ * way; onSize(width, height), told the size of an image within the limits
+ * (not an OpenEXR one) while its pixels are decoded; renderer, to upload a raster image with.
  */
 export async function decodeImageFile(file, largestSide, { pngJob = null, onSize = () => {}, renderer = null } = {}) {
   if (pngJob) {
@@ -147,7 +153,7 @@ export async function decodeImageFile(file, largestSide, { pngJob = null, onSize
     const pixels = await decodePngPixels(whole, largestSide, null, onSize);
     if (pixels) return pixels;
   }
-  return decodeRaster(whole, largestSide, { renderer });
+  return decodeRaster(whole, largestSide, { renderer, onSize });
 }
 
 /** Draws the decoded image into the (empty) layer at (0, 0), natural size, and frees what it made. */
