@@ -7,6 +7,8 @@ import { invoke } from './shell.js';
 import { dropTransfer, reserveTokens, sendBytes, sendReserved, takeBytes } from './file-transfer.js';
 import { createLimit } from './limit.js';
 
+const nextTask = () => new Promise((resolve) => { setTimeout(resolve, 0); });
+
 // Layers on their way to a zlib stream at once: each holds its raw bytes
 // natively until it is compressed, and one already uses every core.
 const deflateLimit = createLimit(4);
@@ -43,11 +45,15 @@ export async function exportJpegFile(path, planes, quality) {
     // A refused write drops the bands, so sends into them fail after it:
     // the command's reason is the one to report.
     writing.catch(() => {});
-    const sends = tokens.map((token, band) => {
+    // The page's thread lets each band's send start before it reads back
+    // the next one.
+    const sends = [];
+    for (const [band, token] of tokens.entries()) {
+      if (band > 0) await nextTask();
       const sent = sendReserved(token, planes.readBand(band));
       sent.catch(() => dropTransfer(token));
-      return sent;
-    });
+      sends.push(sent);
+    }
     const [written, sent] = await Promise.allSettled([writing, Promise.all(sends)]);
     if (written.status === 'rejected') throw written.reason;
     if (sent.status === 'rejected') throw sent.reason;
