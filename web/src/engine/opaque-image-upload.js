@@ -14,6 +14,8 @@
  */
 export function uploadOpaqueImageIntoTarget(renderer, target, image) {
   const gl = renderer.getContext();
+  // three.js has no call that uploads a DOM image with these settings; the
+  // target's WebGL texture is where its renderer keeps it.
   const texture = renderer.properties.get(target.texture).__webglTexture;
   if (!texture) throw new Error('The render target is not on the GPU yet.');
   const saved = [gl.UNPACK_FLIP_Y_WEBGL, gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, gl.UNPACK_COLORSPACE_CONVERSION_WEBGL]
