@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <new>
 #include <stdexcept>
@@ -72,12 +73,14 @@ void write_rgba_rows(jpeg_compress_struct& info, const Strip& strip) {
 }
 
 // One MCU row of planes at a time; rows below the image repeat its last
-// row, as libjpeg pads its own samples.
+// row, as libjpeg pads its own samples. Y rows are read where they lie;
+// the chroma pairs are split into Cb and Cr rows.
 void write_plane_rows(jpeg_compress_struct& info, const Strip& strip) {
     const JpegPlanes& planes = *strip.planes;
-    const std::uint32_t luma_width = jpeg_luma_width(planes.width);
-    const std::uint32_t chroma_width = jpeg_chroma_width(planes.width);
-    const std::uint32_t chroma_rows = (planes.height + 1) / 2;
+    const std::size_t row_bytes = jpeg_plane_row_bytes(planes.width);
+    const std::uint32_t chroma_width = static_cast<std::uint32_t>(row_bytes / 2);
+    const std::uint32_t last_row = planes.height - 1;
+    const std::uint32_t chroma_rows = jpeg_plane_rows(planes.height);
     std::uint8_t* cb = strip.scratch;
     std::uint8_t* cr = strip.scratch + std::size_t{chroma_width} * (MCU_SIDE / 2);
     JSAMPROW luma[MCU_SIDE];
@@ -87,12 +90,13 @@ void write_plane_rows(jpeg_compress_struct& info, const Strip& strip) {
     for (std::uint32_t done = 0; done < strip.rows; done += MCU_SIDE) {
         const std::uint32_t top = strip.first_row + done;
         for (std::uint32_t k = 0; k < MCU_SIDE; ++k) {
-            const std::uint32_t y = std::min(top + k, planes.height - 1);
-            luma[k] = const_cast<JSAMPROW>(planes.luma.data() + std::size_t{y} * luma_width);
+            const std::uint32_t y = std::min(top + k, last_row);
+            const std::span<const std::uint8_t> plane = y % 2 ? planes.odd_luma : planes.even_luma;
+            luma[k] = const_cast<JSAMPROW>(plane.data() + y / 2 * row_bytes);
         }
         for (std::uint32_t k = 0; k < MCU_SIDE / 2; ++k) {
             const std::uint32_t y = std::min(top / 2 + k, chroma_rows - 1);
-            const std::uint8_t* pairs = planes.chroma.data() + std::size_t{y} * chroma_width * 2;
+            const std::uint8_t* pairs = planes.chroma.data() + y * row_bytes;
             blue[k] = cb + std::size_t{k} * chroma_width;
             red[k] = cr + std::size_t{k} * chroma_width;
             for (std::uint32_t x = 0; x < chroma_width; ++x) {
@@ -213,28 +217,58 @@ void check_jpeg_size(std::uint32_t width, std::uint32_t height, int quality) {
     if (quality < 0 || quality > 100) throw std::invalid_argument("The JPEG quality must be 0 to 100.");
 }
 
-// Strips of whole MCU rows, a few per core, each a restart interval of at
-// most 65,535 MCUs, encoded at the same time and joined. scratch_bytes:
-// what one strip needs besides its source.
-std::vector<std::uint8_t> encode_in_strips(Strip shape, std::uint32_t height, int quality, std::size_t scratch_bytes) {
-    const std::uint32_t width = shape.width;
+// Image rows a strip: whole MCU rows, each strip a restart interval of at
+// most 65,535 MCUs. One band: a few strips per core. In bands: a band's
+// strips keep every core busy, and every band but the last is whole
+// strips, as every restart interval but the last must be.
+std::uint32_t strip_rows(std::uint32_t width, std::uint32_t height, std::uint32_t band_rows) {
     const std::uint32_t mcu_rows = (height + MCU_SIDE - 1) / MCU_SIDE;
     const std::uint32_t mcus_per_row = (width + MCU_SIDE - 1) / MCU_SIDE;
-    const std::uint32_t wanted = std::max(1u, mcu_rows / (2 * common::hardware_threads()));
-    const std::uint32_t rows_per_strip = std::min(wanted, 65535 / mcus_per_row) * MCU_SIDE;
-    const std::size_t strip_count = (height + rows_per_strip - 1) / rows_per_strip;
+    const std::uint32_t band_mcu_rows = band_rows / MCU_SIDE;
+    const bool one_band = band_rows >= height;
+    const std::uint32_t threads = common::hardware_threads();
+    const std::uint32_t wanted = one_band ? mcu_rows / (2 * threads) : band_mcu_rows / threads;
+    std::uint32_t rows = std::clamp(wanted, 1u, 65535 / mcus_per_row);
+    if (!one_band) {
+        rows = std::min(rows, band_mcu_rows);
+        while (band_mcu_rows % rows != 0) --rows;
+    }
+    return rows * MCU_SIDE;
+}
 
-    std::vector<StripFile> strips(strip_count);
-    common::run_parallel(strip_count, [&](std::size_t s) {
-        std::vector<std::uint8_t> scratch(scratch_bytes);
-        Strip strip = shape;
-        strip.first_row = static_cast<std::uint32_t>(s * rows_per_strip);
-        strip.rows = std::min(rows_per_strip, height - strip.first_row);
-        strip.scratch = scratch.data();
-        if (!compress_strip(strip, quality, &strips[s].bytes, &strips[s].size)) throw std::bad_alloc();
-    });
-    if (strip_count == 1) return {strips[0].bytes, strips[0].bytes + strips[0].size};
+// The image in bands of band_rows rows (the last one the rest), each band
+// in strips encoded at the same time as soon as band_shape(band) hands over
+// its source (rows counted from the band's first), and all strips joined.
+// scratch_bytes: what one strip needs besides its source.
+std::vector<std::uint8_t> encode_in_bands(std::uint32_t width, std::uint32_t height, std::uint32_t band_rows, int quality,
+                                          std::size_t scratch_bytes, const std::function<Strip(std::uint32_t)>& band_shape) {
+    const std::uint32_t rows_per_strip = strip_rows(width, height, band_rows);
+    const std::uint32_t mcus_per_row = (width + MCU_SIDE - 1) / MCU_SIDE;
+    const std::uint32_t band_count = (height + band_rows - 1) / band_rows;
+    std::vector<StripFile> strips((height + rows_per_strip - 1) / rows_per_strip);
+    for (std::uint32_t band = 0; band < band_count; ++band) {
+        const Strip shape = band_shape(band);
+        const std::uint32_t band_first = band * band_rows;
+        const std::uint32_t band_height = std::min(band_rows, height - band_first);
+        const std::size_t first_strip = band_first / rows_per_strip;
+        common::run_parallel((band_height + rows_per_strip - 1) / rows_per_strip, [&](std::size_t s) {
+            std::vector<std::uint8_t> scratch(scratch_bytes);
+            Strip strip = shape;
+            strip.first_row = static_cast<std::uint32_t>(s * rows_per_strip);
+            strip.rows = std::min(rows_per_strip, band_height - strip.first_row);
+            strip.scratch = scratch.data();
+            StripFile& file = strips[first_strip + s];
+            if (!compress_strip(strip, quality, &file.bytes, &file.size)) throw std::bad_alloc();
+        });
+    }
+    if (strips.size() == 1) return {strips[0].bytes, strips[0].bytes + strips[0].size};
     return join_strips(strips, height, rows_per_strip / MCU_SIDE * mcus_per_row);
+}
+
+bool planes_fit(const JpegPlanes& planes, std::uint32_t width, std::uint32_t height) {
+    const std::size_t plane_bytes = jpeg_plane_bytes(width, height);
+    return planes.width == width && planes.height == height && planes.even_luma.size() == plane_bytes &&
+           planes.odd_luma.size() == plane_bytes && planes.chroma.size() == plane_bytes;
 }
 
 }  // namespace
@@ -245,23 +279,37 @@ std::vector<std::uint8_t> encode_jpeg(std::span<const std::uint8_t> straight_rgb
     check_jpeg_size(width, height, quality);
     Strip shape{width, 0, 0};
     shape.rgba = straight_rgba.data();
-    return encode_in_strips(shape, height, quality, std::size_t{width} * 3 * MCU_SIDE);
+    return encode_in_bands(width, height, height, quality, std::size_t{width} * 3 * MCU_SIDE,
+                           [&](std::uint32_t) { return shape; });
 }
 
-std::size_t jpeg_planes_bytes(std::uint32_t width, std::uint32_t height) {
-    return std::size_t{jpeg_luma_width(width)} * height + std::size_t{jpeg_chroma_width(width)} * 2 * ((height + 1) / 2);
+std::size_t jpeg_plane_bytes(std::uint32_t width, std::uint32_t height) {
+    return std::size_t{jpeg_plane_row_bytes(width)} * jpeg_plane_rows(height);
+}
+
+std::vector<std::uint8_t> encode_jpeg_plane_bands(std::uint32_t width, std::uint32_t height, std::uint32_t band_rows,
+                                                  int quality,
+                                                  const std::function<JpegPlanes(std::uint32_t band)>& band_of) {
+    if (width == 0 || height == 0 || band_rows == 0 || band_rows % 16 != 0) throw std::invalid_argument(BAD_PLANES_TEXT);
+    check_jpeg_size(width, height, quality);
+    JpegPlanes planes;  // the band being encoded
+    return encode_in_bands(width, height, band_rows, quality, std::size_t{jpeg_plane_row_bytes(width)} * (MCU_SIDE / 2),
+                           [&](std::uint32_t band) {
+                               planes = band_of(band);
+                               const std::uint32_t first = band * band_rows;
+                               if (!planes_fit(planes, width, std::min(band_rows, height - first))) {
+                                   throw std::invalid_argument(BAD_PLANES_TEXT);
+                               }
+                               Strip shape{width, 0, 0};
+                               shape.planes = &planes;
+                               return shape;
+                           });
 }
 
 std::vector<std::uint8_t> encode_jpeg_planes(const JpegPlanes& planes, int quality) {
-    const std::uint32_t width = planes.width;
-    const std::uint32_t height = planes.height;
-    const bool fits = width > 0 && height > 0 && planes.luma.size() == std::size_t{jpeg_luma_width(width)} * height &&
-                      planes.chroma.size() == std::size_t{jpeg_chroma_width(width)} * 2 * ((height + 1) / 2);
-    if (!fits) throw std::invalid_argument(BAD_PLANES_TEXT);
-    check_jpeg_size(width, height, quality);
-    Strip shape{width, 0, 0};
-    shape.planes = &planes;
-    return encode_in_strips(shape, height, quality, std::size_t{jpeg_chroma_width(width)} * MCU_SIDE);
+    if (!planes_fit(planes, planes.width, planes.height) || planes.height == 0) throw std::invalid_argument(BAD_PLANES_TEXT);
+    const std::uint32_t whole = (planes.height + 15) / 16 * 16;
+    return encode_jpeg_plane_bands(planes.width, planes.height, whole, quality, [&](std::uint32_t) { return planes; });
 }
 
 }  // namespace codecs

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -26,25 +27,40 @@ std::vector<std::uint8_t> encode_jpeg(std::span<const std::uint8_t> straight_rgb
 // the page's GPU): Y, Cb and Cr with libjpeg's fixed-point formulas, and
 // each chroma sample the mean of a 2 × 2 block (right and bottom edges
 // repeating the last pixel) plus libjpeg's alternating bias of 1 and 2,
-// shifted right by 2. Rows top first.
-//   luma:   jpeg_luma_width(width) samples a row, height rows; columns past
-//           the image repeat its last one
-//   chroma: jpeg_chroma_width(width) pairs (Cb, Cr) a row, (height + 1) / 2 rows
+// shifted right by 2. Three planes of jpeg_plane_rows(height) rows of
+// jpeg_plane_row_bytes(width) bytes, rows top first, columns past the image
+// repeating its last one:
+//   even_luma: the Y samples of image rows 0, 2, 4, ...
+//   odd_luma:  those of rows 1, 3, 5, ... (past the bottom, the last row)
+//   chroma:    the (Cb, Cr) pairs of each chroma row
 struct JpegPlanes {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    std::span<const std::uint8_t> luma;
+    std::span<const std::uint8_t> even_luma;
+    std::span<const std::uint8_t> odd_luma;
     std::span<const std::uint8_t> chroma;
 };
 
-constexpr std::uint32_t jpeg_luma_width(std::uint32_t width) { return (width + 7) / 8 * 8; }
-constexpr std::uint32_t jpeg_chroma_width(std::uint32_t width) { return (width + 15) / 16 * 8; }
-// Both planes together, luma first.
-std::size_t jpeg_planes_bytes(std::uint32_t width, std::uint32_t height);
+// Whole MCUs of 16 pixels: 16 Y samples, or 8 (Cb, Cr) pairs, each.
+constexpr std::uint32_t jpeg_plane_row_bytes(std::uint32_t width) { return (width + 15) / 16 * 16; }
+constexpr std::uint32_t jpeg_plane_rows(std::uint32_t height) { return (height + 1) / 2; }
+// One plane; the three lie one after another, in the order above.
+std::size_t jpeg_plane_bytes(std::uint32_t width, std::uint32_t height);
 
 // The same file as encode_jpeg makes from the RGB the planes came from.
 // Throws std::invalid_argument (BAD_PLANES_TEXT, or as encode_jpeg) and
 // std::bad_alloc.
 std::vector<std::uint8_t> encode_jpeg_planes(const JpegPlanes& planes, int quality);
+
+// The planes of a width × height image in bands of band_rows rows (a
+// multiple of 16; the last band the rest), each band encoded as soon as
+// band_of(band) answers its planes, whose height is the band's rows: they
+// may still be on their way while the first bands are encoded. A band's
+// planes need stay valid only until the next call; whatever band_of
+// throws passes through. The file decodes to the same pixels as
+// encode_jpeg_planes's; throws as that does.
+std::vector<std::uint8_t> encode_jpeg_plane_bands(std::uint32_t width, std::uint32_t height, std::uint32_t band_rows,
+                                                  int quality,
+                                                  const std::function<JpegPlanes(std::uint32_t band)>& band_of);
 
 }  // namespace codecs

@@ -1,6 +1,8 @@
 #include "files/file_commands.hpp"
 
+#include <chrono>
 #include <limits>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -118,15 +120,57 @@ void export_flat(const Services& services, const shell::CommandCall& call, shell
                  reply);
 }
 
+// The tokens of a list argument; nothing when it is not a list of texts.
+std::optional<std::vector<std::string>> tokens_of(const nlohmann::json& list) {
+    if (!list.is_array()) return std::nullopt;
+    std::vector<std::string> tokens;
+    for (const nlohmann::json& token : list) {
+        if (!token.is_string()) return std::nullopt;
+        tokens.push_back(token.get<std::string>());
+    }
+    return tokens;
+}
+
+// How long a band of JPEG planes may take to arrive after the one before.
+constexpr std::chrono::seconds BAND_WAIT{30};
+
+// The planes arrive in bands under tokens reserved before this command,
+// each encoded as soon as it is complete. Bands not taken are dropped,
+// whatever ends the export, so that the page's sends into them stop.
 void export_jpeg(const Services& services, const shell::CommandCall& call, shell::Reply reply) {
+    const auto bands = tokens_of(call.args.at("bands"));
+    if (!bands) return reply.reject("The bands must be a list of transfer tokens.");
+    TransferStash& transfers = *services->transfers;
+    std::size_t taken = 0;
+    const auto drop_the_rest = [&] {
+        for (std::size_t band = taken; band < bands->size(); ++band) transfers.abandon((*bands)[band]);
+    };
     const std::string& path = text_arg(call, "path");
-    if (auto refusal = check_absolute_path(path)) return reply.reject(refusal->message);
-    auto planes = read_back_of(services, call);
-    if (const Refusal* refusal = refusal_of(planes)) return reply.reject(refusal->message);
-    ReadBack& taken = std::get<ReadBack>(planes);
-    answer_write(export_jpeg_planes(path, std::move(taken.pixels), taken.width, taken.height, jpeg_quality_of(call),
-                                    *services->image_files, services->temp_names),
-                 reply);
+    if (auto refusal = check_absolute_path(path)) {
+        drop_the_rest();
+        return reply.reject(refusal->message);
+    }
+    const auto width = call.args.at("width").get<std::uint64_t>();
+    const auto height = call.args.at("height").get<std::uint64_t>();
+    const auto band_rows = call.args.at("band_rows").get<std::uint64_t>();
+    constexpr std::uint64_t side_limit = std::numeric_limits<std::uint32_t>::max();
+    if (width > side_limit || height > side_limit || band_rows > side_limit || band_rows == 0 ||
+        bands->size() != (height + band_rows - 1) / band_rows) {
+        drop_the_rest();
+        return reply.reject(PIXELS_DO_NOT_MATCH_TEXT);
+    }
+    const PlaneBandSource take_band = [&](std::uint32_t band) -> Checked<std::vector<std::uint8_t>> {
+        auto bytes = transfers.take_when_complete((*bands)[band], std::chrono::steady_clock::now() + BAND_WAIT);
+        if (!bytes) return Refusal{LOST_TRANSFER_TEXT};
+        taken = band + 1;
+        return std::move(*bytes);
+    };
+    const auto written =
+        export_jpeg_plane_bands(path, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                                static_cast<std::uint32_t>(band_rows), jpeg_quality_of(call), take_band,
+                                *services->image_files, services->temp_names);
+    drop_the_rest();
+    answer_write(written, reply);
 }
 
 void encode_flat(const Services& services, const shell::CommandCall& call, shell::Reply reply) {
@@ -222,7 +266,10 @@ std::vector<commands::CommandEntry> file_commands(FileCommandServices given) {
     auto export_args = read_back;
     export_args.push_back({"path", ArgType::String});
     entries.push_back(fast("export_image_file_bytes", export_args, body_of(services, export_flat)));
-    entries.push_back(fast("export_jpeg_file_bytes", export_args, body_of(services, export_jpeg)));
+    entries.push_back(fast("export_jpeg_file_bytes",
+                           {{"bands", ArgType::Any}, {"band_rows", ArgType::U64}, {"width", ArgType::U64},
+                            {"height", ArgType::U64}, {"quality", ArgType::U64}, {"path", ArgType::String}},
+                           body_of(services, export_jpeg)));
     auto encode_args = read_back;
     encode_args.push_back({"format", ArgType::String});
     encode_args.push_back({"background", ArgType::String});

@@ -6,8 +6,10 @@
 // and project layers are made here, on every core:
 //   export_image_file_bytes {path, transfer, width, height, quality}
 //       the raw read-back encoded in the path's format and written there
-//   export_jpeg_file_bytes {path, transfer, width, height, quality}
-//       the same for a JPEG path from the image's 4:2:0 planes
+//   export_jpeg_file_bytes {path, bands, band_rows, width, height, quality}
+//       the same for a JPEG path from the image's 4:2:0 planes in bands of
+//       band_rows rows, under the reserved tokens in bands, each band
+//       encoded as soon as its bytes are in
 //   encode_image_bytes {transfer, width, height, quality, format, background}
 //       the same encoded, answered as {mime_type, transfer}
 //   deflate_bytes {transfer, keep}

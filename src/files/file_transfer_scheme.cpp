@@ -82,6 +82,11 @@ shell::SchemeResponse handle_transfer_request(shell::SchemeRequest& request, Tra
         response.body = std::move(*bytes);
         return response;
     }
+    constexpr std::string_view drop = "/drop/";
+    if (route.starts_with(drop)) {
+        stash.abandon(route.substr(drop.size()));
+        return text_response(std::move(response), 200, "");
+    }
     return text_response(std::move(response), 404, "Unknown route");
 }
 

@@ -4,6 +4,8 @@
 //   POST /reserve/<size>         answers the token of size bytes to come in parts
 //   POST /part/<token>/<offset>  the body is part of a reserved entry, at offset
 //   POST /take/<token>           answers the bytes held under token, once
+//   POST /drop/<token>           lets the bytes under token go (a command
+//                                waiting for them gives up)
 // Parts of one entry may be sent at the same time: the web view carries
 // several requests up at once far faster than one large one.
 // Every decision about paths stays with the commands; this only carries bytes.

@@ -53,26 +53,46 @@ Checked<Written> export_read_back(std::string_view path, ReadBack read_back, int
     return write_to_target(checked, std::get<std::vector<std::uint8_t>>(file), names);
 }
 
-Checked<Written> export_jpeg_planes(std::string_view path, std::vector<std::uint8_t> planes, std::uint32_t width,
-                                    std::uint32_t height, int jpeg_quality, const app::ImageFiles& image_files,
-                                    const common::TempNameSource& names) {
+namespace {
+
+// A band that did not come, carried out of the encoder.
+struct MissingBand {
+    Refusal refusal;
+};
+
+}  // namespace
+
+Checked<Written> export_jpeg_plane_bands(std::string_view path, std::uint32_t width, std::uint32_t height,
+                                         std::uint32_t band_rows, int jpeg_quality, const PlaneBandSource& take_band,
+                                         const app::ImageFiles& image_files, const common::TempNameSource& names) {
     auto target = writable_target(path, image_files);
     if (const Refusal* refusal = refusal_of(target)) return *refusal;
     const WriteTarget& checked = std::get<WriteTarget>(target);
     if (checked.format != "jpg") return Refusal{NOT_JPEG_TEXT};
-    if (width == 0 || height == 0 || planes.size() != codecs::jpeg_planes_bytes(width, height)) {
-        return Refusal{PIXELS_DO_NOT_MATCH_TEXT};
-    }
-    const std::size_t luma_bytes = std::size_t{codecs::jpeg_luma_width(width)} * height;
-    const std::span<const std::uint8_t> all(planes);
+    if (width == 0 || height == 0 || band_rows == 0 || band_rows % 16 != 0) return Refusal{PIXELS_DO_NOT_MATCH_TEXT};
+    std::vector<std::uint8_t> band_bytes;  // the band being encoded
+    const auto planes_of_band = [&](std::uint32_t band) {
+        auto taken = take_band(band);
+        if (const Refusal* refusal = refusal_of(taken)) throw MissingBand{*refusal};
+        band_bytes = std::get<std::vector<std::uint8_t>>(std::move(taken));
+        const std::uint32_t rows = std::min(band_rows, height - band * band_rows);
+        const std::size_t plane_bytes = codecs::jpeg_plane_bytes(width, rows);
+        if (band_bytes.size() != 3 * plane_bytes) throw MissingBand{Refusal{PIXELS_DO_NOT_MATCH_TEXT}};
+        const std::span<const std::uint8_t> all(band_bytes);
+        return codecs::JpegPlanes{width, rows, all.first(plane_bytes), all.subspan(plane_bytes, plane_bytes),
+                                  all.subspan(2 * plane_bytes)};
+    };
     std::vector<std::uint8_t> file;
     try {
-        file = codecs::encode_jpeg_planes({width, height, all.first(luma_bytes), all.subspan(luma_bytes)}, jpeg_quality);
+        file = codecs::encode_jpeg_plane_bands(width, height, band_rows, jpeg_quality, planes_of_band);
+    } catch (const MissingBand& missing) {
+        return missing.refusal;
     } catch (const std::invalid_argument& error) {
         return Refusal{error.what()};
     } catch (const std::bad_alloc&) {
         return Refusal{"There is not enough memory to encode the image."};
     }
+    band_bytes = {};
     return write_to_target(checked, file, names);
 }
 

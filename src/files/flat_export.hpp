@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -42,11 +43,17 @@ Checked<Written> export_read_back(std::string_view path, ReadBack read_back, int
                                   const app::ImageFiles& image_files,
                                   const common::TempNameSource& names = common::random_temp_name);
 
-// The same for a JPEG path from the 4:2:0 planes of the flat image
-// (codecs::JpegPlanes, luma then chroma in one buffer); a refusal for a
-// path of another format or planes that do not match the size.
-Checked<Written> export_jpeg_planes(std::string_view path, std::vector<std::uint8_t> planes, std::uint32_t width,
-                                    std::uint32_t height, int jpeg_quality, const app::ImageFiles& image_files,
-                                    const common::TempNameSource& names = common::random_temp_name);
+// The same for a JPEG path from the 4:2:0 planes of the flat image in
+// bands of band_rows rows (codecs::encode_jpeg_plane_bands), band by band
+// as take_band(band) answers each band's bytes (its even luma rows, odd
+// luma rows and chroma, one after another; a refusal passes through), so
+// that later bands may still be on their way while the first are encoded.
+// A refusal for a path of another format, a band_rows that is not a
+// positive multiple of 16, or a band that does not match its size.
+using PlaneBandSource = std::function<Checked<std::vector<std::uint8_t>>(std::uint32_t band)>;
+Checked<Written> export_jpeg_plane_bands(std::string_view path, std::uint32_t width, std::uint32_t height,
+                                         std::uint32_t band_rows, int jpeg_quality, const PlaneBandSource& take_band,
+                                         const app::ImageFiles& image_files,
+                                         const common::TempNameSource& names = common::random_temp_name);
 
 }  // namespace files

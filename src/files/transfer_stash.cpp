@@ -48,9 +48,8 @@ void TransferStash::sweep() {
     }
 }
 
-TransferStash::Entry* TransferStash::find(std::string_view token) {
-    const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.token == token; });
-    return found == entries_.end() ? nullptr : &*found;
+TransferStash::Entries::iterator TransferStash::find(std::string_view token) {
+    return std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.token == token; });
 }
 
 std::string TransferStash::store(std::shared_ptr<Upload> upload) {
@@ -92,8 +91,8 @@ TransferStash::PartOutcome TransferStash::put_part(std::string_view token, std::
     {
         const std::lock_guard lock(mutex_);
         expired = take_expired(std::chrono::steady_clock::now());
-        Entry* entry = find(token);
-        if (!entry) return PartOutcome::UnknownToken;
+        const auto entry = find(token);
+        if (entry == entries_.end()) return PartOutcome::UnknownToken;
         upload = entry->upload;
         const std::size_t size = upload->bytes.size();
         if (offset > size || bytes.size() > size - offset) return PartOutcome::OutOfRange;
@@ -106,23 +105,59 @@ TransferStash::PartOutcome TransferStash::put_part(std::string_view token, std::
     // Claimed parts never overlap, so copies run outside the lock; an entry
     // dropped meanwhile keeps its buffer until this copy is done.
     if (!bytes.empty()) std::memcpy(upload->bytes.data() + offset, bytes.data(), bytes.size());
-    const std::lock_guard lock(mutex_);
-    upload->received += bytes.size();
+    bool complete = false;
+    {
+        const std::lock_guard lock(mutex_);
+        upload->received += bytes.size();
+        complete = upload->received == upload->bytes.size();
+    }
+    if (complete) changed_.notify_all();
     return PartOutcome::Stored;
 }
 
-std::optional<std::vector<std::uint8_t>> TransferStash::take(std::string_view token) {
-    Entries expired;  // declared first: freed after the lock is released
-    const std::lock_guard lock(mutex_);
-    expired = take_expired(std::chrono::steady_clock::now());
-    const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.token == token; });
-    if (found == entries_.end() || found->upload->received != found->upload->bytes.size()) return std::nullopt;
+std::vector<std::uint8_t> TransferStash::take_found(Entries::iterator found) {
     if (--found->upload->takes > 0) return found->upload->bytes;
     // The last take; no part copy can still hold a complete entry.
     std::shared_ptr<Upload> upload = std::move(found->upload);
     entries_.erase(found);
     held_bytes_ -= upload->bytes.size();
     return std::move(upload->bytes);
+}
+
+std::optional<std::vector<std::uint8_t>> TransferStash::take(std::string_view token) {
+    Entries expired;  // declared first: freed after the lock is released
+    const std::lock_guard lock(mutex_);
+    expired = take_expired(std::chrono::steady_clock::now());
+    const auto found = find(token);
+    if (found == entries_.end() || found->upload->received != found->upload->bytes.size()) return std::nullopt;
+    return take_found(found);
+}
+
+std::optional<std::vector<std::uint8_t>> TransferStash::take_when_complete(std::string_view token,
+                                                                           std::chrono::steady_clock::time_point deadline) {
+    Entries expired;  // declared first: freed after the lock is released
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        for (Entry& entry : take_expired(std::chrono::steady_clock::now())) expired.push_back(std::move(entry));
+        const auto found = find(token);
+        if (found == entries_.end()) return std::nullopt;
+        if (found->upload->received == found->upload->bytes.size()) return take_found(found);
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        changed_.wait_until(lock, deadline);
+    }
+}
+
+void TransferStash::abandon(std::string_view token) {
+    Entries dropped;  // declared first: freed after the lock is released
+    {
+        const std::lock_guard lock(mutex_);
+        const auto found = find(token);
+        if (found == entries_.end()) return;
+        held_bytes_ -= found->upload->bytes.size();
+        dropped.push_back(std::move(*found));
+        entries_.erase(found);
+    }
+    changed_.notify_all();
 }
 
 std::size_t TransferStash::held_bytes() const {

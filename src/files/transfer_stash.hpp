@@ -54,6 +54,16 @@ public:
     // for an unknown, used up, expired or still incomplete token.
     std::optional<std::vector<std::uint8_t>> take(std::string_view token);
 
+    // take, but bytes still arriving are waited for until deadline: nothing
+    // for an unknown, used up, expired or abandoned token, or when the
+    // deadline passes first. For bytes that one side fills while the other
+    // already asks for them.
+    std::optional<std::vector<std::uint8_t>> take_when_complete(std::string_view token,
+                                                                std::chrono::steady_clock::time_point deadline);
+
+    // Drops the entry under token; whoever waits for it gives up.
+    void abandon(std::string_view token);
+
     // The bytes held at this moment.
     std::size_t held_bytes() const;
 
@@ -72,7 +82,9 @@ private:
     using Entries = std::deque<Entry>;
 
     std::string store(std::shared_ptr<Upload> upload);
-    Entry* find(std::string_view token);
+    Entries::iterator find(std::string_view token);
+    // Takes the complete entry at found under the lock.
+    std::vector<std::uint8_t> take_found(Entries::iterator found);
     // Moves entries out under the lock, so that their buffers are freed
     // after it is released.
     void drop_front(Entries& dropped);

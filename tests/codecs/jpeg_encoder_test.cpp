@@ -163,8 +163,8 @@ TEST(JpegEncoder, StripsJoinedByRestartMarkersDecodeAsOnePass) {
 namespace {
 
 // libjpeg's own arithmetic for 4:2:0 from RGB (jccolor.c, jcsample.c),
-// written out: the planes the page's GPU is to make.
-codecs::JpegPlanes planes_of(const Bytes& rgb_over_white, std::uint32_t width, std::uint32_t height, Bytes& luma, Bytes& chroma) {
+// written out: the planes the page's GPU is to make, in their three parts.
+codecs::JpegPlanes planes_of(const Bytes& rgb_over_white, std::uint32_t width, std::uint32_t height, Bytes& bytes) {
     const auto at = [&](std::uint32_t x, std::uint32_t y) {
         const std::uint8_t* p = rgb_over_white.data() + (std::size_t{std::min(y, height - 1)} * width + std::min(x, width - 1)) * 3;
         return std::array<int, 3>{p[0], p[1], p[2]};
@@ -172,15 +172,16 @@ codecs::JpegPlanes planes_of(const Bytes& rgb_over_white, std::uint32_t width, s
     const auto y_of = [](std::array<int, 3> c) { return (19595 * c[0] + 38470 * c[1] + 7471 * c[2] + 32768) >> 16; };
     const auto cb_of = [](std::array<int, 3> c) { return (-11059 * c[0] - 21709 * c[1] + 32768 * c[2] + (128 << 16) + 32767) >> 16; };
     const auto cr_of = [](std::array<int, 3> c) { return (32768 * c[0] - 27439 * c[1] - 5329 * c[2] + (128 << 16) + 32767) >> 16; };
-    const std::uint32_t luma_width = codecs::jpeg_luma_width(width);
-    const std::uint32_t chroma_width = codecs::jpeg_chroma_width(width);
-    luma.clear();
-    chroma.clear();
-    for (std::uint32_t y = 0; y < height; ++y) {
-        for (std::uint32_t x = 0; x < luma_width; ++x) luma.push_back(static_cast<std::uint8_t>(y_of(at(x, y))));
+    const std::uint32_t row_bytes = codecs::jpeg_plane_row_bytes(width);
+    const std::uint32_t rows = codecs::jpeg_plane_rows(height);
+    bytes.clear();
+    for (const std::uint32_t parity : {0u, 1u}) {
+        for (std::uint32_t r = 0; r < rows; ++r) {
+            for (std::uint32_t x = 0; x < row_bytes; ++x) bytes.push_back(static_cast<std::uint8_t>(y_of(at(x, 2 * r + parity))));
+        }
     }
-    for (std::uint32_t i = 0; i < (height + 1) / 2; ++i) {
-        for (std::uint32_t j = 0; j < chroma_width; ++j) {
+    for (std::uint32_t i = 0; i < rows; ++i) {
+        for (std::uint32_t j = 0; j < row_bytes / 2; ++j) {
             const int bias = j % 2 ? 2 : 1;
             int cb = bias;
             int cr = bias;
@@ -188,11 +189,13 @@ codecs::JpegPlanes planes_of(const Bytes& rgb_over_white, std::uint32_t width, s
                 cb += cb_of(at(2 * j + dx, 2 * i + dy));
                 cr += cr_of(at(2 * j + dx, 2 * i + dy));
             }
-            chroma.push_back(static_cast<std::uint8_t>(cb >> 2));
-            chroma.push_back(static_cast<std::uint8_t>(cr >> 2));
+            bytes.push_back(static_cast<std::uint8_t>(cb >> 2));
+            bytes.push_back(static_cast<std::uint8_t>(cr >> 2));
         }
     }
-    return {width, height, luma, chroma};
+    const std::span<const std::uint8_t> all(bytes);
+    const std::size_t plane = codecs::jpeg_plane_bytes(width, height);
+    return {width, height, all.first(plane), all.subspan(plane, plane), all.subspan(2 * plane)};
 }
 
 TEST(JpegEncoder, PlanesMadeAsLibjpegMakesThemGiveTheSameFile) {
@@ -205,25 +208,67 @@ TEST(JpegEncoder, PlanesMadeAsLibjpegMakesThemGiveTheSameFile) {
         for (std::size_t i = 0; i < rgba.size(); i += 4) {
             for (int c = 0; c < 3; ++c) rgb.push_back(codecs::over_white_channel(rgba[i + c], rgba[i + 3]));
         }
-        Bytes luma;
-        Bytes chroma;
-        const auto planes = planes_of(rgb, size.width, size.height, luma, chroma);
-        EXPECT_EQ(luma.size() + chroma.size(), codecs::jpeg_planes_bytes(size.width, size.height));
+        Bytes bytes;
+        const auto planes = planes_of(rgb, size.width, size.height, bytes);
+        EXPECT_EQ(bytes.size(), 3 * codecs::jpeg_plane_bytes(size.width, size.height));
         const Bytes from_planes = codecs::encode_jpeg_planes(planes, 92);
         EXPECT_TRUE(from_planes == codecs::encode_jpeg(rgba, size.width, size.height, 92)) << size.width << " × " << size.height;
         EXPECT_EQ(codecs_test::decode_jpeg(from_planes).error, "");
     }
 }
 
+TEST(JpegEncoder, PlanesInBandsDecodeAsTheWholePlanes) {
+    const std::uint32_t width = 70;
+    const std::uint32_t height = 1001;
+    const std::size_t plane = codecs::jpeg_plane_bytes(width, height);
+    const std::size_t row = codecs::jpeg_plane_row_bytes(width);
+    Bytes whole(3 * plane);
+    for (std::size_t i = 0; i < whole.size(); ++i) whole[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+    const std::span<const std::uint8_t> all(whole);
+    const auto expected = codecs_test::decode_jpeg(codecs::encode_jpeg_planes(
+        {width, height, all.first(plane), all.subspan(plane, plane), all.subspan(2 * plane)}, 92));
+    ASSERT_EQ(expected.error, "");
+    // One MCU row a band, a few, and bands of several strips each.
+    for (const std::uint32_t band_rows : {16u, 48u, 512u, 1008u}) {
+        std::vector<std::uint32_t> asked;
+        Bytes band;
+        const Bytes file = codecs::encode_jpeg_plane_bands(width, height, band_rows, 92, [&](std::uint32_t b) {
+            asked.push_back(b);
+            const std::uint32_t rows = std::min(band_rows, height - b * band_rows);
+            const std::size_t size = codecs::jpeg_plane_bytes(width, rows);
+            band.clear();
+            for (std::size_t p = 0; p < 3; ++p) {
+                const auto from = whole.begin() + static_cast<std::ptrdiff_t>(p * plane + b * band_rows / 2 * row);
+                band.insert(band.end(), from, from + static_cast<std::ptrdiff_t>(size));
+            }
+            const std::span<const std::uint8_t> parts(band);
+            return codecs::JpegPlanes{width, rows, parts.first(size), parts.subspan(size, size), parts.subspan(2 * size)};
+        });
+        EXPECT_EQ(asked.size(), (height + band_rows - 1) / band_rows);
+        EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end()));
+        const auto decoded = codecs_test::decode_jpeg(file);
+        ASSERT_EQ(decoded.error, "") << band_rows;
+        EXPECT_TRUE(decoded.pixels == expected.pixels) << "bands of " << band_rows << " rows";
+    }
+    const auto none = [](std::uint32_t) -> codecs::JpegPlanes { throw std::runtime_error("no band"); };
+    EXPECT_THROW(codecs::encode_jpeg_plane_bands(width, height, 24, 92, none), std::invalid_argument);
+    EXPECT_THROW(codecs::encode_jpeg_plane_bands(width, height, 16, 92, none), std::runtime_error);
+    // A band of another size than its rows.
+    EXPECT_THROW(codecs::encode_jpeg_plane_bands(width, height, 16, 92,
+                                                 [&](std::uint32_t) { return codecs::JpegPlanes{width, 16, all, all, all}; }),
+                 std::invalid_argument);
+}
+
 TEST(JpegEncoder, PlanesOfTheWrongSizeAreRefused) {
-    // 2 × 2: luma rows of 8 samples, one chroma row of 8 pairs.
-    const Bytes luma(8 * 2);
-    const Bytes chroma(8 * 2);
-    EXPECT_NO_THROW(codecs::encode_jpeg_planes({2, 2, luma, chroma}, 92));
-    EXPECT_THROW(codecs::encode_jpeg_planes({2, 3, luma, chroma}, 92), std::invalid_argument);
-    EXPECT_THROW(codecs::encode_jpeg_planes({9, 2, luma, chroma}, 92), std::invalid_argument);
-    EXPECT_THROW(codecs::encode_jpeg_planes({0, 0, {}, {}}, 92), std::invalid_argument);
-    EXPECT_THROW(codecs::encode_jpeg_planes({2, 2, luma, chroma}, 101), std::invalid_argument);
+    // 2 × 2: each plane one row of 16 bytes.
+    const Bytes plane(16);
+    const Bytes short_plane(15);
+    EXPECT_NO_THROW(codecs::encode_jpeg_planes({2, 2, plane, plane, plane}, 92));
+    EXPECT_THROW(codecs::encode_jpeg_planes({2, 3, plane, plane, plane}, 92), std::invalid_argument);
+    EXPECT_THROW(codecs::encode_jpeg_planes({17, 2, plane, plane, plane}, 92), std::invalid_argument);
+    EXPECT_THROW(codecs::encode_jpeg_planes({2, 2, plane, short_plane, plane}, 92), std::invalid_argument);
+    EXPECT_THROW(codecs::encode_jpeg_planes({0, 0, {}, {}, {}}, 92), std::invalid_argument);
+    EXPECT_THROW(codecs::encode_jpeg_planes({2, 2, plane, plane, plane}, 101), std::invalid_argument);
 }
 
 }  // namespace

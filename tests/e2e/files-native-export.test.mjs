@@ -120,44 +120,44 @@ test('every premultiplied pair exports as PNG and WebP with its straight value, 
 
 test('a JPEG export decodes within 1 of the web view\'s own canvas JPEG of the same pixels over white', async () => {
   // Shading, noise, hard edges and every kind of alpha: opaque, partial
-  // and transparent.
-  const width = 203;
-  const height = 141;
-  const raw = Buffer.alloc(width * height * 4);
-  for (let y = 0; y < height; y++) {
-    for (let x = 0; x < width; x++) {
-      const a = x < 40 ? 255 : x < 60 ? 0 : Math.min(255, (y * 2 + x) & 255);
-      const noise = ((x * 73856093) ^ (y * 19349663)) & 15;
-      const colour = [(x * 5 + noise) & 255, (y * 3 + (x > 120 ? 90 : 0)) & 255, (noise * 9 + x + y) & 255];
-      raw.set([...colour.map((v) => Math.round((v * a) / 255)), a], ((height - 1 - y) * width + x) * 4);
+  // and transparent; the tall picture's planes travel in several bands.
+  for (const [width, height] of [[203, 141], [61, 600]]) {
+    const raw = Buffer.alloc(width * height * 4);
+    for (let y = 0; y < height; y++) {
+      for (let x = 0; x < width; x++) {
+        const a = x < 40 ? 255 : x < 60 ? 0 : Math.min(255, (y * 2 + x) & 255);
+        const noise = ((x * 73856093) ^ (y * 19349663)) & 15;
+        const colour = [(x * 5 + noise) & 255, (y * 3 + (x > 120 ? 90 : 0)) & 255, (noise * 9 + x + y) & 255];
+        raw.set([...colour.map((v) => Math.round((v * a) / 255)), a], ((height - 1 - y) * width + x) * 4);
+      }
     }
+    const file = await writableTarget(`photo-${width}.jpg`);
+    assert.equal(await saveWith(file, width, height, [raw.toString('base64')]), `Saved photo-${width}.jpg`);
+    // Today's way: the straight pixels on a canvas, white behind, toBlob.
+    const reference = await page(`
+      const image = app.files.pixels.straightTopDown(Uint8Array.fromBase64(${JSON.stringify(raw.toString('base64'))}), ${width}, ${height});
+      const canvas = document.createElement('canvas');
+      canvas.width = ${width};
+      canvas.height = ${height};
+      const context = canvas.getContext('2d');
+      context.putImageData(new ImageData(image, ${width}, ${height}), 0, 0);
+      context.globalCompositeOperation = 'destination-over';
+      context.fillStyle = '#fff';
+      context.fillRect(0, 0, ${width}, ${height});
+      const blob = await new Promise((resolve) => canvas.toBlob(resolve, 'image/jpeg', 0.92));
+      return new Uint8Array(await blob.arrayBuffer()).toBase64();`);
+    const referenceFile = path.join(folder, `canvas-${width}.jpg`);
+    fs.writeFileSync(referenceFile, Buffer.from(reference, 'base64'));
+    const ours = pilPixels(file);
+    const theirs = pilPixels(referenceFile);
+    assert.equal(ours.format, 'JPEG');
+    assert.equal(ours.pixels.length, theirs.pixels.length);
+    let largest = 0;
+    for (let i = 0; i < ours.pixels.length; i++) largest = Math.max(largest, Math.abs(ours.pixels[i] - theirs.pixels[i]));
+    assert.ok(largest <= 1, `${width} × ${height}: decoded pixels differ by up to ${largest}`);
+    const bytes = fs.readFileSync(file);
+    assert.deepEqual([...bytes.subarray(0, 3)], [0xff, 0xd8, 0xff]);
   }
-  const file = await writableTarget('photo.jpg');
-  assert.equal(await saveWith(file, width, height, [raw.toString('base64')]), 'Saved photo.jpg');
-  // Today's way: the straight pixels on a canvas, white behind, toBlob.
-  const reference = await page(`
-    const image = app.files.pixels.straightTopDown(Uint8Array.fromBase64(${JSON.stringify(raw.toString('base64'))}), ${width}, ${height});
-    const canvas = document.createElement('canvas');
-    canvas.width = ${width};
-    canvas.height = ${height};
-    const context = canvas.getContext('2d');
-    context.putImageData(new ImageData(image, ${width}, ${height}), 0, 0);
-    context.globalCompositeOperation = 'destination-over';
-    context.fillStyle = '#fff';
-    context.fillRect(0, 0, ${width}, ${height});
-    const blob = await new Promise((resolve) => canvas.toBlob(resolve, 'image/jpeg', 0.92));
-    return new Uint8Array(await blob.arrayBuffer()).toBase64();`);
-  const referenceFile = path.join(folder, 'canvas.jpg');
-  fs.writeFileSync(referenceFile, Buffer.from(reference, 'base64'));
-  const ours = pilPixels(file);
-  const theirs = pilPixels(referenceFile);
-  assert.equal(ours.format, 'JPEG');
-  assert.equal(ours.pixels.length, theirs.pixels.length);
-  let largest = 0;
-  for (let i = 0; i < ours.pixels.length; i++) largest = Math.max(largest, Math.abs(ours.pixels[i] - theirs.pixels[i]));
-  assert.ok(largest <= 1, `decoded pixels differ by up to ${largest}`);
-  const bytes = fs.readFileSync(file);
-  assert.deepEqual([...bytes.subarray(0, 3)], [0xff, 0xd8, 0xff]);
 });
 
 test('a saved project is plain zlib per layer, opens with the page\'s reader and is what the recent files keep', async () => {

@@ -16,6 +16,7 @@ const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'oxa-opened-'));
 let client;
 const cleanups = [];
 before(async () => {
+  pilFiles();
   ({ client } = await connectStdio({ after: (fn) => cleanups.push(fn) }));
 });
 after(async () => {
@@ -60,13 +61,23 @@ const compareWithEarlierPath = (bytes, width, height) => `
   }
   return { size: [layer.target.width, layer.target.height], natural: [img.naturalWidth, img.naturalHeight], differing, worst };`;
 
-// Files PIL writes: JPEG (one turned by its EXIF orientation), WebP
-// lossless with alpha and lossy, BMP of 24 and 32 bits, GIF with a
-// transparent index. Semi-transparent colours where the format has alpha.
+// Files PIL writes: JPEG (turned by their EXIF orientation, with full
+// chroma, progressive, of a larger odd size, and one whose colour profile
+// gives red and blue each other's primaries), WebP lossless with alpha and
+// lossy, BMP of 24 and 32 bits, GIF with a transparent index.
+// Semi-transparent colours where the format has alpha.
 function pilFiles() {
   const script = `import sys
-from PIL import Image
+from PIL import Image, ImageCms
 folder = sys.argv[1]
+def swapped_primaries():
+    icc = bytearray(ImageCms.ImageCmsProfile(ImageCms.createProfile('sRGB')).tobytes())
+    icc[84:100] = bytes(16)
+    count = int.from_bytes(icc[128:132], 'big')
+    tags = {bytes(icc[132 + 12 * i:136 + 12 * i]): 132 + 12 * i for i in range(count)}
+    red, blue = tags[b'rXYZ'], tags[b'bXYZ']
+    icc[red + 4:red + 12], icc[blue + 4:blue + 12] = icc[blue + 4:blue + 12], icc[red + 4:red + 12]
+    return bytes(icc)
 w, h = 23, 17
 rgba = Image.new('RGBA', (w, h))
 rgba.putdata([((x * 37 + y * 11) % 256, (x * 5 + y * 53) % 256, (x * y * 7) % 256, (x * 29 + y * 13) % 256) for y in range(h) for x in range(w)])
@@ -74,6 +85,14 @@ rgb = rgba.convert('RGB')
 rgb.save(folder + '/plain.jpg', quality=85)
 exif = Image.Exif(); exif[0x0112] = 6
 rgb.save(folder + '/turned.jpg', quality=85, exif=exif.tobytes())
+exif[0x0112] = 3
+rgb.save(folder + '/upside-down.jpg', quality=85, exif=exif.tobytes())
+rgb.save(folder + '/full-chroma.jpg', quality=90, subsampling=0)
+rgb.save(folder + '/progressive.jpg', quality=85, progressive=True)
+rgb.save(folder + '/profiled.jpg', quality=85, icc_profile=swapped_primaries())
+big = Image.new('RGB', (301, 203))
+big.putdata([((x * 3 + y) % 256, (x * y) % 256, (x + y * 5) % 256) for y in range(203) for x in range(301)])
+big.save(folder + '/larger.jpg', quality=92)
 rgba.save(folder + '/lossless.webp', lossless=True)
 rgb.save(folder + '/lossy.webp', quality=70)
 rgb.save(folder + '/colour.bmp')
@@ -88,8 +107,7 @@ gif.save(folder + '/palette.gif', transparency=3)
 const tolerance = (name) => (/\.jpg$/.test(name) ? 1 : 0);
 
 test('opened images equal the web view\'s own decode, byte for byte (JPEG within 1)', async () => {
-  pilFiles();
-  const files = ['plain.jpg', 'turned.jpg', 'lossless.webp', 'lossy.webp', 'colour.bmp', 'alpha.bmp', 'palette.gif'];
+  const files = ['plain.jpg', 'turned.jpg', 'upside-down.jpg', 'full-chroma.jpg', 'progressive.jpg', 'profiled.jpg', 'larger.jpg', 'lossless.webp', 'lossy.webp', 'colour.bmp', 'alpha.bmp', 'palette.gif'];
   for (const [kind, image] of Object.entries(PNG_KINDS)) {
     const name = `${kind.replace(/[^a-z0-9]+/gi, '-')}.png`;
     fs.writeFileSync(path.join(folder, name), pngFile(image));
@@ -107,14 +125,16 @@ test('opened images equal the web view\'s own decode, byte for byte (JPEG within
   assert.deepEqual(await page('return [app.compositor.width, app.compositor.height];'), [17, 23]);
 });
 
-test('an imported PNG larger than the canvas keeps its top-left part, as drawn before', async () => {
-  await page('app.newDocument(8, 5, { background: "none" }); return null;');
-  const file = path.join(folder, 'import.png');
-  fs.writeFileSync(file, pngFile(PNG_KINDS['RGBA 8-bit, semi-transparent']));
-  await tool('open_image', { path: file, as: 'layer' });
-  const { size, differing } = await page(compareWithEarlierPath(fs.readFileSync(file), 8, 5));
-  assert.deepEqual(size, [8, 5]);
-  assert.equal(differing, 0);
+test('an imported PNG or JPEG larger than the canvas keeps its top-left part, as drawn before', async () => {
+  const png = path.join(folder, 'import.png');
+  fs.writeFileSync(png, pngFile(PNG_KINDS['RGBA 8-bit, semi-transparent']));
+  for (const file of [png, path.join(folder, 'larger.jpg')]) {
+    await page('app.newDocument(8, 5, { background: "none" }); return null;');
+    await tool('open_image', { path: file, as: 'layer' });
+    const { size, differing } = await page(compareWithEarlierPath(fs.readFileSync(file), 8, 5));
+    assert.deepEqual(size, [8, 5]);
+    assert.equal(differing, 0, path.basename(file));
+  }
 });
 
 // sha-256 of each layer's raw read-back with its properties, bottom first.

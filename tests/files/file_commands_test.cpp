@@ -14,6 +14,7 @@
 #include <webp/decode.h>
 #include <zlib.h>
 
+#include "codecs/jpeg_encoder.hpp"
 #include "common/base64.hpp"
 #include "decoders.hpp"
 #include "files/file_commands.hpp"
@@ -418,6 +419,11 @@ TEST_F(FileCommands, BytesArriveInPartsAndAreTakenWhenComplete) {
     EXPECT_EQ(taken.status, 200);
     EXPECT_EQ(taken.body, (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(transfer(*transfers, "/take/" + token).status, 404);
+
+    const std::string dropped = text_of(transfer(*transfers, "/reserve/4"));
+    EXPECT_EQ(transfer(*transfers, "/drop/" + dropped).status, 200);
+    EXPECT_EQ(transfer(*transfers, "/part/" + dropped + "/0", std::vector<std::uint8_t>(4, 1)).status, 404);
+    EXPECT_EQ(transfers->held_bytes(), 0u);
 }
 
 TEST_F(FileCommands, PartsSentFromManyThreadsAtOnceRebuildTheBytes) {
@@ -500,6 +506,96 @@ TEST_F(FileCommands, ExportRefusals) {
     }
     EXPECT_EQ(contents(root / "out.png"), "old");
     EXPECT_FALSE(fs::exists(root / "out.jpg"));
+}
+
+namespace {
+
+// The planes of a width × height picture (any bytes are samples) cut into
+// bands of band_rows rows, each band's three planes one after another.
+std::vector<std::vector<std::uint8_t>> plane_bands(const std::vector<std::uint8_t>& whole, std::uint32_t width,
+                                                   std::uint32_t height, std::uint32_t band_rows) {
+    const std::size_t row = codecs::jpeg_plane_row_bytes(width);
+    const std::size_t plane = codecs::jpeg_plane_bytes(width, height);
+    std::vector<std::vector<std::uint8_t>> bands;
+    for (std::uint32_t first = 0; first < height; first += band_rows) {
+        const std::size_t from = first / 2 * row;
+        const std::size_t size = codecs::jpeg_plane_bytes(width, std::min(band_rows, height - first));
+        std::vector<std::uint8_t> band;
+        for (std::size_t p = 0; p < 3; ++p) {
+            band.insert(band.end(), whole.begin() + p * plane + from, whole.begin() + p * plane + from + size);
+        }
+        bands.push_back(std::move(band));
+    }
+    return bands;
+}
+
+}  // namespace
+
+TEST_F(FileCommands, JpegPlanesArriveInBandsWhileTheFirstAreEncoded) {
+    const std::uint32_t width = 40;
+    const std::uint32_t height = 41;
+    const std::size_t plane = codecs::jpeg_plane_bytes(width, height);
+    std::vector<std::uint8_t> whole(3 * plane);
+    for (std::size_t i = 0; i < whole.size(); ++i) whole[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+    const std::span<const std::uint8_t> all(whole);
+    const auto expected = codecs_test::decode_jpeg(codecs::encode_jpeg_planes(
+        {width, height, all.first(plane), all.subspan(plane, plane), all.subspan(2 * plane)}, 92));
+    ASSERT_EQ(expected.error, "");
+
+    const fs::path file = root / "bands.jpg";
+    image_files->insert(file.string());
+    // Bands of 16 rows: 16, 16 and 9; the last two arrive while the first is encoded.
+    auto bands = plane_bands(whole, width, height, 16);
+    ASSERT_EQ(bands.size(), 3u);
+    nlohmann::json tokens = nlohmann::json::array();
+    for (const auto& band : bands) tokens.push_back(transfers->reserve(band.size()));
+    transfers->put_part(tokens[0].get<std::string>(), 0, bands[0]);
+    std::thread sender([&] {
+        for (std::size_t b = 1; b < bands.size(); ++b) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            transfers->put_part(tokens[b].get<std::string>(), 0, bands[b]);
+        }
+    });
+    const std::string written = outcome("export_jpeg_file_bytes", {{"path", file.string()}, {"bands", tokens}, {"band_rows", 16},
+                                                                   {"width", width}, {"height", height}, {"quality", 92}});
+    sender.join();
+    ASSERT_EQ(written, "ok: null");
+    const auto decoded = codecs_test::decode_jpeg(read_bytes(file));
+    ASSERT_EQ(decoded.error, "");
+    EXPECT_EQ(decoded.width, width);
+    EXPECT_EQ(decoded.height, height);
+    EXPECT_TRUE(decoded.pixels == expected.pixels) << "the bands decode to other pixels than the whole planes";
+}
+
+TEST_F(FileCommands, JpegBandRefusalsDropTheBandsStillToCome) {
+    const fs::path file = root / "bands.jpg";
+    image_files->insert(file.string());
+    put(file, "old");
+    const std::vector<std::uint8_t> band(3 * codecs::jpeg_plane_bytes(16, 16));
+    struct Case { std::string path; std::uint64_t height; std::uint64_t band_rows; bool first_arrives; std::string expected; };
+    const Case cases[] = {
+        {(root / "other.jpg").string(), 32, 16, true, files::NOT_LISTED_TEXT},
+        {"bands.jpg", 32, 16, true, files::NOT_ABSOLUTE_TEXT},
+        {file.string(), 48, 16, true, files::PIXELS_DO_NOT_MATCH_TEXT},  // three bands, two tokens
+        {file.string(), 16, 8, true, files::PIXELS_DO_NOT_MATCH_TEXT},   // bands of whole MCU rows only
+        {file.string(), 32, 16, false, files::LOST_TRANSFER_TEXT},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json tokens = {transfers->reserve(band.size()), transfers->reserve(band.size())};
+        if (c.first_arrives) transfers->put_part(tokens[0].get<std::string>(), 0, band);
+        else transfers->abandon(tokens[0].get<std::string>());
+        EXPECT_EQ(outcome("export_jpeg_file_bytes", {{"path", c.path}, {"bands", tokens}, {"band_rows", c.band_rows},
+                                                     {"width", 16}, {"height", c.height}, {"quality", 92}}),
+                  c.expected)
+            << c.path << " " << c.height << " " << c.band_rows;
+        // A page still sending finds its bands gone.
+        EXPECT_EQ(transfers->put_part(tokens[1].get<std::string>(), 0, band), files::TransferStash::PartOutcome::UnknownToken);
+    }
+    EXPECT_EQ(transfers->held_bytes(), 0u);
+    EXPECT_EQ(contents(file), "old");
+    EXPECT_EQ(outcome("export_jpeg_file_bytes", {{"path", file.string()}, {"bands", "token"}, {"band_rows", 16},
+                                                 {"width", 16}, {"height", 16}, {"quality", 92}}),
+              "The bands must be a list of transfer tokens.");
 }
 
 TEST_F(FileCommands, EncodeAnswersTheFileUnderAToken) {

@@ -58,4 +58,39 @@ TEST(TransferStash, UntakenBytesAreFreedWhenTheyExpireWithoutAnotherTransfer) {
     EXPECT_EQ(stash.take(fresh), (std::vector<std::uint8_t>{4, 5}));
 }
 
+TEST(TransferStash, AWaitingTakeGetsTheBytesOnceTheLastPartArrives) {
+    files::TransferStash stash;
+    const std::string token = stash.reserve(4);
+    ASSERT_EQ(stash.put_part(token, 0, std::vector<std::uint8_t>{1, 2}), files::TransferStash::PartOutcome::Stored);
+    std::thread sender([&] {
+        std::this_thread::sleep_for(50ms);
+        stash.put_part(token, 2, std::vector<std::uint8_t>{3, 4});
+    });
+    const auto bytes = stash.take_when_complete(token, std::chrono::steady_clock::now() + 10s);
+    sender.join();
+    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    EXPECT_FALSE(stash.take_when_complete(token, std::chrono::steady_clock::now() + 10s)) << "taken twice";
+}
+
+TEST(TransferStash, AWaitingTakeGivesUpAtItsDeadlineOrWhenTheBytesAreAbandoned) {
+    files::TransferStash stash;
+    const std::string late = stash.reserve(2);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(stash.take_when_complete(late, start + 100ms));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
+    // The bytes that came too late are still there for a later take.
+    stash.put_part(late, 0, std::vector<std::uint8_t>{5, 6});
+    EXPECT_EQ(stash.take(late), (std::vector<std::uint8_t>{5, 6}));
+
+    const std::string dropped = stash.reserve(1 << 20);
+    std::thread dropper([&] {
+        std::this_thread::sleep_for(50ms);
+        stash.abandon(dropped);
+    });
+    EXPECT_FALSE(stash.take_when_complete(dropped, std::chrono::steady_clock::now() + 10s));
+    dropper.join();
+    EXPECT_EQ(stash.held_bytes(), 0u);
+    EXPECT_EQ(stash.put_part(dropped, 0, std::vector<std::uint8_t>{1}), files::TransferStash::PartOutcome::UnknownToken);
+}
+
 }  // namespace

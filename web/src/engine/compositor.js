@@ -29,7 +29,7 @@ import { regionCheckerFragment } from './shaders/region-checker.frag.js';
 import { straightTopDown } from './straight-pixels.js';
 import { readTargetAsync } from './async-read-back.js';
 import { texelCopyFragment } from './shaders/texel-copy.frag.js';
-import { prepareJpegPlanes, readJpegPlanes } from './jpeg-planes.js';
+import { prepareJpegPlanes, renderJpegPlanes } from './jpeg-planes.js';
 import { readInTurns } from './reads-in-turns.js';
 
 const clearColour = new Color();
@@ -400,12 +400,13 @@ export class Compositor {
     }
   }
 
-  // The target's flat image as the 4:2:0 planes of a JPEG (jpeg-planes.js).
-  readJpegPlanes(target, onPlane) {
-    return readJpegPlanes(this, target, onPlane);
+  // The target's flat image as the 4:2:0 planes of a JPEG, drawn now and
+  // read back in bands (jpeg-planes.js).
+  renderJpegPlanes(target) {
+    return renderJpegPlanes(this, target);
   }
 
-  // Readies readJpegPlanes's shaders ahead of a JPEG export.
+  // Readies renderJpegPlanes's shaders ahead of a JPEG export.
   prepareJpegPlanes() {
     return prepareJpegPlanes(this);
   }

@@ -10,7 +10,6 @@ import { uploadIntoTarget } from '../engine/pixel-upload.js';
 import { frameSteps, nextFrame } from './next-frame.js';
 import { encodeCanvas, flatCanvas } from './image-output.js';
 import { flatSource } from './flat-source.js';
-import { jpegPlanesBytes } from '../engine/jpeg-planes.js';
 import { readStraightImage, straightTopDown } from './straight-image.js';
 
 const errorText = (error) => (error && typeof error.message === 'string' ? error.message : String(error));
@@ -152,9 +151,12 @@ export function createDocumentFiles(app, deps) {
       decoded = await decode(file, largestSide(), {
         onSize(width, height) {
           const steps = frameSteps(() => decoding);
-          const prepare = () => app.compositor.prepareSize?.(width, height);
-          steps.add(prepare);
-          steps.add(prepare);
+          // Each step waits for a frame: a document of the same size needs the layer only.
+          if (width !== app.compositor.width || height !== app.compositor.height) {
+            const prepare = () => app.compositor.prepareSize?.(width, height);
+            steps.add(prepare);
+            steps.add(prepare);
+          }
           steps.add(() => { early = new Layer(app.compositor, 'Background', width, height); });
         },
       });
@@ -241,11 +243,10 @@ export function createDocumentFiles(app, deps) {
       const { compositor } = app;
       const source = flatSource(compositor, app.layers);
       const { width, height } = source;
-      if (!deps.exportImage && target.format === 'jpg' && native.exportJpegFile && compositor.readJpegPlanes) {
+      if (!deps.exportImage && target.format === 'jpg' && native.exportJpegFile && compositor.renderJpegPlanes) {
         // The GPU makes the samples the JPEG encoder needs, 1.5 bytes a
         // pixel instead of the read-back's 4.
-        const read = (onPlane) => compositor.readJpegPlanes(source, onPlane);
-        await native.exportJpegFile(target.path, { width, height, bytes: jpegPlanesBytes(width, height), read }, 0.92);
+        await native.exportJpegFile(target.path, compositor.renderJpegPlanes(source), 0.92);
       } else if (!deps.exportImage && native.exportImageFile) {
         // The raw read-back goes as it is: the native side turns it
         // straight with the flat-output rounding and encodes it.

@@ -6,8 +6,10 @@
 // handing WebGL an image whose decode failed.
 import { DataTexture, FloatType, LinearFilter, NearestFilter, NoColorSpace, RGBAFormat, Texture } from 'three';
 import { uploadIntoTarget } from '../engine/pixel-upload.js';
+import { uploadOpaqueImageIntoTarget } from '../engine/opaque-image-upload.js';
 import { isExrName } from './file-names.js';
 import { imageSizeProblem } from './image-size.js';
+import { isJpegWithoutColourProfile } from './jpeg-markers.js';
 import { fileOf, startPngDecode } from './file-loading.js';
 import { runFileJob } from './file-workers.js';
 import { nextFrame } from './next-frame.js';
@@ -20,8 +22,9 @@ function refuseOversized(width, height, largestSide) {
 }
 
 // Resolves once the whole image is decoded; a header that loads over data
-// that cannot be decoded rejects like any other failure.
-function decodeImageBlob(blob) {
+// that cannot be decoded rejects like any other failure. onLoad(img) hears
+// of the image once its size is known, before its pixels are decoded.
+function decodeImageBlob(blob, onLoad = () => {}) {
   return new Promise((resolve, reject) => {
     const url = URL.createObjectURL(blob);
     const img = new Image();
@@ -30,6 +33,7 @@ function decodeImageBlob(blob) {
       reject(new Error(DECODE_FAILED));
     };
     img.onload = () => {
+      onLoad(img);
       img.decode().then(() => {
         URL.revokeObjectURL(url);
         resolve(img);
@@ -70,14 +74,25 @@ function rasterTexture(img) {
   return texture;
 }
 
+// The marker segments before a JPEG's first scan: an EXIF block may take
+// up to 64 KiB, and a few more segments come before the scan.
+const JPEG_LEAD_BYTES = 256 * 1024;
+
 // With a renderer, the decoded image is uploaded here, and the window gets
 // a frame before the drawing that follows: the upload of a large image
-// decodes it once more on the page's thread.
-async function decodeRaster(file, largestSide, { renderer }) {
-  const img = await decodeImageBlob(file);
+// decodes it once more on the page's thread. A JPEG without a colour
+// profile is uploaded by the drawing instead, from the decode already made.
+// The size is told while the pixels are decoded.
+async function decodeRaster(file, largestSide, { renderer, onSize }) {
+  const lead = new Uint8Array(await file.slice(0, JPEG_LEAD_BYTES).arrayBuffer());
+  const sized = ({ naturalWidth: width, naturalHeight: height }) => {
+    if (!imageSizeProblem(width, height, largestSide)) onSize(width, height);
+  };
+  const img = await decodeImageBlob(file, sized);
   refuseOversized(img.naturalWidth, img.naturalHeight, largestSide);
   const decoded = { kind: 'raster', img, width: img.naturalWidth, height: img.naturalHeight };
-  if (renderer) {
+  decoded.profileFreeJpeg = isJpegWithoutColourProfile(lead);
+  if (renderer && !decoded.profileFreeJpeg) {
     decoded.texture = rasterTexture(img);
     renderer.initTexture(decoded.texture);
     await nextFrame();
@@ -123,8 +138,8 @@ async function decodePngPixels(file, largestSide, job = null, onSize = () => {})
 /**
  * A DecodedImage of the file: {kind: "pixels" | "raster" | "exr", width,
  * height, ...}. options: pngJob, a PNG decode of this file already under
- * way; onSize(width, height), told the size of a PNG within the limits
- * while its pixels are decoded; renderer, to upload a raster image with.
+ * way; onSize(width, height), told the size of an image within the limits
+ * (not an OpenEXR one) while its pixels are decoded; renderer, to upload a raster image with.
  */
 export async function decodeImageFile(file, largestSide, { pngJob = null, onSize = () => {}, renderer = null } = {}) {
   if (pngJob) {
@@ -138,7 +153,7 @@ export async function decodeImageFile(file, largestSide, { pngJob = null, onSize
     const pixels = await decodePngPixels(whole, largestSide, null, onSize);
     if (pixels) return pixels;
   }
-  return decodeRaster(whole, largestSide, { renderer });
+  return decodeRaster(whole, largestSide, { renderer, onSize });
 }
 
 /** Draws the decoded image into the (empty) layer at (0, 0), natural size, and frees what it made. */
@@ -154,6 +169,11 @@ export function drawOpenedImage(brushEngine, decoded, layer) {
     } finally {
       decoded.texture.dispose();
     }
+    return;
+  }
+  const { target } = layer;
+  if (decoded.profileFreeJpeg && target.width === width && target.height === height) {
+    uploadOpaqueImageIntoTarget(layer.compositor.renderer, target, decoded.img);
     return;
   }
   const texture = decoded.texture ?? rasterTexture(decoded.img);

@@ -76,6 +76,24 @@ export async function reserveTransfer(size) {
   };
 }
 
+/** Tokens for transfers of the given sizes, reserved at the same time. */
+export function reserveTokens(sizes) {
+  return Promise.all(sizes.map(async (size) => (await transferRequest(`/reserve/${size}`)).text()));
+}
+
+/**
+ * Sends the whole of a reserved transfer in one request, started at once:
+ * the bytes are copied during this call and may be reused after it.
+ */
+export function sendReserved(token, bytes) {
+  return transferRequest(`/part/${token}/0`, viewOf(bytes));
+}
+
+/** Lets the bytes under token go; a command waiting for them gives up. */
+export function dropTransfer(token) {
+  return transferRequest(`/drop/${token}`).then(() => {}, () => {});
+}
+
 /**
  * Hands bytes (a Uint8Array, any typed array or an ArrayBuffer) to the
  * native side; resolves with the transfer token a command takes them by.

@@ -4,8 +4,10 @@
 // native side turns it straight with the flat-output rounding, composes
 // white behind it where asked and encodes it.
 import { invoke } from './shell.js';
-import { reserveTransfer, sendBytes, takeBytes } from './file-transfer.js';
+import { dropTransfer, reserveTokens, sendBytes, sendReserved, takeBytes } from './file-transfer.js';
 import { createLimit } from './limit.js';
+
+const nextTask = () => new Promise((resolve) => { setTimeout(resolve, 0); });
 
 // Layers on their way to a zlib stream at once: each holds its raw bytes
 // natively until it is compressed, and one already uses every core.
@@ -26,21 +28,43 @@ export async function exportImageFile(path, pixels, width, height, quality) {
 
 /**
  * Writes a JPEG file to path from the 4:2:0 planes of a flat image, with
- * the checks of every native write. planes: {width, height, bytes (their
- * size), read(onPlane)}, where read reads them back (resolving when done)
- * and hands each plane to onPlane(bytes, offset) as soon as it is ready, so that it starts on
- * its way while the next one renders.
+ * the checks of every native write. planes: {width, height, bandRows,
+ * bandSizes, readBand(band), release()} (engine/jpeg-planes.js), already
+ * drawn: while the GPU finishes them the bands' transfers are reserved
+ * and the command started, which encodes each band as soon as it arrives,
+ * and each band is sent as soon as it is read back. Resolves with null.
  */
 export async function exportJpegFile(path, planes, quality) {
-  // The reservation travels while the first plane renders.
-  const reserving = reserveTransfer(planes.bytes);
-  reserving.catch(() => {});
-  // A failed reservation fails below; each plane is sent once it stands.
-  await planes.read((bytes, offset) => reserving.then((transfer) => transfer.send(bytes, offset), () => {}));
-  const transfer = await reserving;
-  const token = await transfer.done();
-  const { width, height } = planes;
-  return invoke('export_jpeg_file_bytes', { path, transfer: token, width, height, quality: jpegQuality(quality) });
+  const tokens = [];
+  try {
+    tokens.push(...(await reserveTokens(planes.bandSizes)));
+    const { width, height, bandRows } = planes;
+    const writing = invoke('export_jpeg_file_bytes', {
+      path, bands: tokens, band_rows: bandRows, width, height, quality: jpegQuality(quality),
+    });
+    // A refused write drops the bands, so sends into them fail after it:
+    // the command's reason is the one to report.
+    writing.catch(() => {});
+    // The page's thread lets each band's send start before it reads back
+    // the next one.
+    const sends = [];
+    for (const [band, token] of tokens.entries()) {
+      if (band > 0) await nextTask();
+      const sent = sendReserved(token, planes.readBand(band));
+      sent.catch(() => dropTransfer(token));
+      sends.push(sent);
+    }
+    const [written, sent] = await Promise.allSettled([writing, Promise.all(sends)]);
+    if (written.status === 'rejected') throw written.reason;
+    if (sent.status === 'rejected') throw sent.reason;
+    return written.value;
+  } catch (error) {
+    // What the command has not taken yet must not wait for bands that never come.
+    for (const token of tokens) dropTransfer(token);
+    throw error;
+  } finally {
+    planes.release();
+  }
 }
 
 /**

@@ -4,13 +4,21 @@
 // rounding and composed over white as the web view's canvas composes it
 // (one lookup in uFlat, red channel at (c, a), for pixels that are not
 // opaque), converted to Y, Cb and Cr with libjpeg's fixed-point formulas,
-// and chroma averaged over 2 × 2 blocks with libjpeg's alternating bias. Four samples are packed into each output texel; output
-// row r holds image row r counted from the top. Pixels past the right and
-// bottom edges repeat the last ones, as libjpeg pads.
-const samples = /* glsl */ `
+// and chroma averaged over 2 × 2 blocks with libjpeg's alternating bias.
+//
+// One pass: texel (x, r) covers the 4 × 2 pixels from column 4x of image
+// rows 2r and 2r + 1 (counted from the top), each pixel fetched once, and
+// writes three targets: the four Y samples of row 2r, those of row 2r + 1,
+// and the (Cb, Cr) pairs of chroma columns 2x and 2x + 1. Pixels past the
+// right and bottom edges repeat the last ones, as libjpeg pads.
+export const jpegPlanesFragment = /* glsl */ `
 uniform highp sampler2D uSource;
 uniform highp sampler2D uFlat;
 uniform ivec2 uSize;
+
+layout(location = 0) out highp vec4 evenRowLuma;
+layout(location = 1) out highp vec4 oddRowLuma;
+layout(location = 2) out highp vec4 chromaPairs;
 
 int flatChannel(int c, int a) {
   return int(texelFetch(uFlat, ivec2(c, a), 0).r * 255.0 + 0.5);
@@ -27,40 +35,33 @@ ivec3 flatPixel(int x, int y) {
 int luma(ivec3 c) { return (19595 * c.r + 38470 * c.g + 7471 * c.b + 32768) >> 16; }
 int blueDifference(ivec3 c) { return (-11059 * c.r - 21709 * c.g + 32768 * c.b + 8388608 + 32767) >> 16; }
 int redDifference(ivec3 c) { return (32768 * c.r - 27439 * c.g - 5329 * c.b + 8388608 + 32767) >> 16; }
-`;
 
-// Y: texel x holds the samples of columns 4x to 4x + 3.
-export const jpegLumaFragment = /* glsl */ `
-${samples}
 void main() {
   ivec2 texel = ivec2(gl_FragCoord.xy);
-  vec4 samples4;
-  for (int k = 0; k < 4; k++) samples4[k] = float(luma(flatPixel(texel.x * 4 + k, texel.y))) / 255.0;
-  gl_FragColor = samples4;
-}
-`;
-
-// Cb and Cr: texel x holds (Cb, Cr) of chroma columns 2x and 2x + 1.
-export const jpegChromaFragment = /* glsl */ `
-${samples}
-void main() {
-  ivec2 texel = ivec2(gl_FragCoord.xy);
-  vec4 samples4;
+  int left = texel.x * 4;
+  int top = texel.y * 2;
+  vec4 even;
+  vec4 odd;
+  vec4 pairs;
   for (int k = 0; k < 2; k++) {
-    int column = texel.x * 2 + k;
-    int bias = (column & 1) == 1 ? 2 : 1;
-    int blue = bias;
-    int red = bias;
-    for (int dy = 0; dy < 2; dy++) {
-      for (int dx = 0; dx < 2; dx++) {
-        ivec3 c = flatPixel(column * 2 + dx, texel.y * 2 + dy);
-        blue += blueDifference(c);
-        red += redDifference(c);
-      }
-    }
-    samples4[2 * k] = float(blue >> 2) / 255.0;
-    samples4[2 * k + 1] = float(red >> 2) / 255.0;
+    int x = left + 2 * k;
+    ivec3 a = flatPixel(x, top);
+    ivec3 b = flatPixel(x + 1, top);
+    ivec3 c = flatPixel(x, top + 1);
+    ivec3 d = flatPixel(x + 1, top + 1);
+    even[2 * k] = float(luma(a)) / 255.0;
+    even[2 * k + 1] = float(luma(b)) / 255.0;
+    odd[2 * k] = float(luma(c)) / 255.0;
+    odd[2 * k + 1] = float(luma(d)) / 255.0;
+    // Chroma column 2x + k: odd columns take the larger bias.
+    int bias = k + 1;
+    int blue = blueDifference(a) + blueDifference(b) + blueDifference(c) + blueDifference(d) + bias;
+    int red = redDifference(a) + redDifference(b) + redDifference(c) + redDifference(d) + bias;
+    pairs[2 * k] = float(blue >> 2) / 255.0;
+    pairs[2 * k + 1] = float(red >> 2) / 255.0;
   }
-  gl_FragColor = samples4;
+  evenRowLuma = even;
+  oddRowLuma = odd;
+  chromaPairs = pairs;
 }
 `;
