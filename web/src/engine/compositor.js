@@ -31,6 +31,7 @@ import { readTargetAsync } from './async-read-back.js';
 import { texelCopyFragment } from './shaders/texel-copy.frag.js';
 import { prepareJpegPlanes, readJpegPlanes } from './jpeg-planes.js';
 import { readInTurns } from './reads-in-turns.js';
+import { blankKindOf } from './blank-test.js';
 
 const clearColour = new Color();
 
@@ -468,6 +469,15 @@ export class Compositor {
         this.renderer.setRenderTarget(bound);
       },
     });
+  }
+
+  /**
+   * A promise of what the native core's blank_rgba answers for the
+   * target's pixels as they are at the call (1 every alpha 0, 2 every pixel
+   * opaque white, 0 otherwise), found on the GPU without holding the page.
+   */
+  blankKindAsync(target) {
+    return blankKindOf(this, target);
   }
 
   /** True while a layer of this compositor shows or prepares an uncommitted edit. */
