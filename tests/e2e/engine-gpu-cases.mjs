@@ -307,8 +307,9 @@ export const cases = {
       ['one pixel wide', 1, 40, null, [0, 39, [0, 0, 0, 9]]],
     ];
     const kinds = {};
+    // One context for the whole table: the web view keeps only a few alive.
+    const c = newCompositor(300, 200);
     for (const [label, w, h, fill, odd] of table) {
-      const c = newCompositor(w, h);
       const t = c.makeTarget(w, h);
       const bytes = new Uint8Array(w * h * 4);
       if (fill === 'white') bytes.fill(255);
@@ -317,6 +318,7 @@ export const cases = {
       const got = await c.blankKindAsync(t);
       expectNear(label, got, reference(c.readPixels(t)), 0);
       kinds[label] = got;
+      t.dispose();
     }
     return report({ kinds: Object.values(kinds) });
   `,

@@ -106,6 +106,25 @@ test('a paste right after a copy reads the clipboard only once the copy is writt
   assert.equal(await pasting, internal);
 });
 
+// The writes counter's listener as the compositor offers it.
+function fakeWrites() {
+  const listeners = new Set();
+  return {
+    beforeWrite(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    aboutToChange(target) {
+      for (const listener of [...listeners]) listener(target);
+    },
+    write(target, kind) {
+      this.aboutToChange(target);
+      target.kind = kind;
+    },
+    listening: () => listeners.size,
+  };
+}
+
 test('blank-canvas detection over the layers from the bottom up', async () => {
   const layers = (...kinds) => kinds.map((kind) => ({ target: { kind, width: 1, height: 1 } }));
   const classify = async (target) => target.kind;
@@ -118,25 +137,9 @@ test('blank-canvas detection over the layers from the bottom up', async () => {
     [[2, 0], null],
   ];
   for (const [kinds, expected] of cases) {
-    assert.equal(await detectBlankCanvas(layers(...kinds), classify), expected, JSON.stringify(kinds));
+    assert.equal(await detectBlankCanvas(layers(...kinds), classify, fakeWrites()), expected, JSON.stringify(kinds));
   }
 });
-
-// The writes counter's listener as the compositor offers it.
-function fakeWrites() {
-  const listeners = new Set();
-  return {
-    beforeWrite(listener) {
-      listeners.add(listener);
-      return () => listeners.delete(listener);
-    },
-    write(target, kind) {
-      for (const listener of [...listeners]) listener(target);
-      target.kind = kind;
-    },
-    listening: () => listeners.size,
-  };
-}
 
 test('the blank-canvas test judges every layer as it was when the test began', async () => {
   // Each layer is tested in its own turn; the upper layer is painted while

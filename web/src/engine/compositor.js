@@ -30,7 +30,7 @@ import { straightTopDown } from './straight-pixels.js';
 import { readTargetAsync } from './async-read-back.js';
 import { texelCopyFragment } from './shaders/texel-copy.frag.js';
 import { prepareJpegPlanes, readJpegPlanes } from './jpeg-planes.js';
-import { readInTurns } from './reads-in-turns.js';
+import { readAsyncInTurns } from './reads-in-turns.js';
 import { blankKindOf } from './blank-test.js';
 
 const clearColour = new Color();
@@ -380,12 +380,14 @@ export class Compositor {
   }
 
   /**
-   * readPixels of every target as they are now, one per frame: resolves
-   * with the read-backs in order; onRead(index, pixels) gets each at once
+   * readPixels of every target as they are now, read back asynchronously
+   * one after another, so that the page draws meanwhile: resolves with the
+   * read-backs in order; onRead(index, pixels) gets each as it arrives
    * (see reads-in-turns.js).
    */
   readPixelsInTurns(targets, onRead) {
-    return readInTurns(this.writes, targets.map((target) => ({ target, read: () => this.readPixels(target) })), onRead);
+    const jobs = targets.map((target) => ({ target, read: () => this.readPixelsAsync(target) }));
+    return readAsyncInTurns(this.writes, jobs, onRead);
   }
 
   writePixels(target, bytes) {
