@@ -64,7 +64,8 @@ test-sanitize:
 # 8192², file transfer, export and project save against reference encoders,
 # opening 4096² images and projects against PIL and zlib, a big paste from
 # the X clipboard (each xvfb-run has a display, so a clipboard, of its own),
-# and kills during a save.
+# the window's frames during zoom, redraws and paste's blank-canvas test at
+# 4096² and 8192², and kills during a save.
 bench: setup build
 	./$(BUILD_DIR)/core_bench
 	$(XVFB) ./$(BUILD_DIR)/core_transport_bench
@@ -81,6 +82,7 @@ bench: setup build
 	$(XVFB) node bench/clipboard-paste-bench.mjs
 	$(XVFB) node bench/file-export-bench.mjs
 	$(XVFB) node bench/file-open-bench.mjs
+	$(XVFB) node bench/page-frames-bench.mjs
 	node bench/kill-during-save.mjs 20 256
 
 install: build

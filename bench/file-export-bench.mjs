@@ -88,6 +88,9 @@ await new Promise((resolve) => setTimeout(resolve, 200));
 for (const layer of made) app.compositor.readRegionPixels(layer.target, 0, 0, 1, 1);
 return null;`;
 
+// A web view that has not drawn for a while gives no frames until it draws
+// again: the watch first draws until 300 ms pass without a gap over 100 ms
+// (or ten tries), and the first gap counts from the start of the save.
 const runBody = `
 let longest = 0;
 let last = performance.now();
@@ -99,9 +102,16 @@ const tick = () => {
   if (watching) requestAnimationFrame(tick);
 };
 requestAnimationFrame(tick);
-await new Promise((resolve) => setTimeout(resolve, 100));
+let idle = Infinity;
+for (let tries = 0; tries < 10 && idle > 100; tries++) {
+  app.requestRender();
+  longest = 0;
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  idle = Math.max(longest, performance.now() - last);
+}
 longest = 0;
 const start = performance.now();
+last = start;
 await app.files.saveDocument();
 const ms = performance.now() - start;
 // The gap that the save's end closes counts too.

@@ -286,6 +286,43 @@ export const cases = {
     return report({ bands: Math.ceil(H / Math.floor((16 << 20) / (W * 4))) });
   `,
 
+  blankKinds: `
+    // Each layer's kind from the GPU summary against the core's rule on the
+    // same bytes: 1 when every alpha is 0, 2 when every byte is 255, else 0.
+    // Sizes that are not whole cells (of 16 × 16), with the one odd pixel in
+    // the last, partial cell, on a cell's last column and row, at a corner
+    // and in the middle.
+    const reference = (bytes) => bytes.every((v, i) => i % 4 !== 3 || v === 0) ? 1 : bytes.every((v) => v === 255) ? 2 : 0;
+    const table = [
+      ['transparent', 37, 23, null, null],
+      ['white', 37, 23, 'white', null],
+      ['one faint pixel, last partial cell', 37, 23, null, [36, 22, [0, 0, 0, 1]]],
+      ['colour under zero alpha', 37, 23, null, [5, 5, [10, 20, 30, 0]]],
+      ['white, one pixel not quite opaque', 37, 23, 'white', [36, 0, [255, 255, 255, 254]]],
+      ['white, one pixel off in blue, first cell', 37, 23, 'white', [0, 22, [255, 255, 254, 255]]],
+      ['white, one pixel transparent', 33, 17, 'white', [32, 16, [0, 0, 0, 0]]],
+      ['one opaque black pixel in the middle', 300, 200, null, [150, 100, [0, 0, 0, 255]]],
+      ['one faint pixel on a cell edge', 300, 200, null, [31, 200 - 1 - 47, [0, 0, 0, 1]]],
+      ['white, one grey pixel on a cell edge', 37, 23, 'white', [15, 23 - 1 - 15, [254, 254, 254, 255]]],
+      ['one pixel wide', 1, 40, null, [0, 39, [0, 0, 0, 9]]],
+    ];
+    const kinds = {};
+    // One context for the whole table: the web view keeps only a few alive.
+    const c = newCompositor(300, 200);
+    for (const [label, w, h, fill, odd] of table) {
+      const t = c.makeTarget(w, h);
+      const bytes = new Uint8Array(w * h * 4);
+      if (fill === 'white') bytes.fill(255);
+      if (odd) bytes.set(odd[2], at(odd[0], odd[1], w, h) * 4);
+      c.writePixels(t, bytes);
+      const got = await c.blankKindAsync(t);
+      expectNear(label, got, reference(c.readPixels(t)), 0);
+      kinds[label] = got;
+      t.dispose();
+    }
+    return report({ kinds: Object.values(kinds) });
+  `,
+
   dabs: `
     const w = 200, h = 120;
     const c = newCompositor(w, h);

@@ -57,6 +57,12 @@ test('the asynchronous read-backs give readPixels and readRegionStraight bytes, 
   assert.equal(r.bands, 3, 'the large read goes in bands');
 });
 
+test('the GPU blank test classifies layers as the core does, to the last pixel of a partial cell', async () => {
+  const r = await check('blankKinds');
+  // The reference itself sees every kind, so the table covers all three answers.
+  assert.deepEqual(r.kinds, [1, 2, 0, 1, 0, 0, 0, 0, 0, 0, 0]);
+});
+
 test('dab and capsule coverage follow the brush profile', async () => {
   const r = await check('dabs');
   assert.deepEqual(r.rim, { opaqueAt8: 255, clearAt13: 0 });

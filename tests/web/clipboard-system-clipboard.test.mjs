@@ -106,10 +106,28 @@ test('a paste right after a copy reads the clipboard only once the copy is writt
   assert.equal(await pasting, internal);
 });
 
-test('blank-canvas detection over the layers from the bottom up', () => {
-  const compositor = { readPixels: (target) => target.kind };
+// The writes counter's listener as the compositor offers it.
+function fakeWrites() {
+  const listeners = new Set();
+  return {
+    beforeWrite(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    aboutToChange(target) {
+      for (const listener of [...listeners]) listener(target);
+    },
+    write(target, kind) {
+      this.aboutToChange(target);
+      target.kind = kind;
+    },
+    listening: () => listeners.size,
+  };
+}
+
+test('blank-canvas detection over the layers from the bottom up', async () => {
   const layers = (...kinds) => kinds.map((kind) => ({ target: { kind, width: 1, height: 1 } }));
-  const classify = (pixels) => pixels;
+  const classify = async (target) => target.kind;
   const cases = [
     [[1], 'none'],
     [[2], 'white'],
@@ -119,6 +137,44 @@ test('blank-canvas detection over the layers from the bottom up', () => {
     [[2, 0], null],
   ];
   for (const [kinds, expected] of cases) {
-    assert.equal(detectBlankCanvas(compositor, layers(...kinds), classify), expected, JSON.stringify(kinds));
+    assert.equal(await detectBlankCanvas(layers(...kinds), classify, fakeWrites()), expected, JSON.stringify(kinds));
   }
+});
+
+test('the blank-canvas test judges every layer as it was when the test began', async () => {
+  // Each layer is tested in its own turn; the upper layer is painted while
+  // the bottom one is still being tested, and another is disposed.
+  const writes = fakeWrites();
+  const tested = [];
+  const disposed = [];
+  const layer = (kind, name) => ({
+    target: { kind, name, width: 1, height: 1, dispose() { disposed.push(this.name); this.kind = 'gone'; } },
+  });
+  const stack = [layer(2, 'bottom'), layer(1, 'middle'), layer(1, 'top')];
+  const classify = (target) => {
+    tested.push(target.name);
+    const kind = target.kind;
+    return new Promise((resolve) => setTimeout(() => resolve(kind), 5));
+  };
+  const detecting = detectBlankCanvas(stack, classify, writes);
+  writes.write(stack[2].target, 0);
+  stack[1].target.dispose();
+  assert.equal(await detecting, 'white');
+  assert.deepEqual(tested, ['bottom', 'top', 'middle']);
+  assert.deepEqual(disposed, ['middle']);
+  // Nothing is watched once the answer is in: a later write is not tested.
+  assert.equal(writes.listening(), 0);
+  writes.write(stack[0].target, 0);
+  assert.deepEqual(tested, ['bottom', 'top', 'middle']);
+});
+
+test('the blank-canvas test stops at the first layer that is not blank', async () => {
+  const tested = [];
+  const stack = [0, 1, 1].map((kind, index) => ({ target: { kind, index, width: 1, height: 1 } }));
+  const answer = await detectBlankCanvas(stack, async (target) => {
+    tested.push(target.index);
+    return target.kind;
+  }, fakeWrites());
+  assert.equal(answer, null);
+  assert.deepEqual(tested, [0]);
 });

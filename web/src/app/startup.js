@@ -9,7 +9,7 @@ import { HistoryPanel } from '../panels/history-panel.js';
 import { EffectRunner } from '../engine/effect-runner.js';
 import { EffectsDialog } from '../panels/effects-dialog.js';
 import { LayersPanel } from '../panels/layers-panel.js';
-import { blankRgba, selectionMaskTexture } from '../core/client.js';
+import { selectionMaskTexture } from '../core/client.js';
 import { blendModes } from '../engine/blend-modes.js';
 import { getCurrentWindow, invoke, listen } from '../platform/shell.js';
 import { sendBytes, takeBytes } from '../platform/file-transfer.js';
@@ -229,7 +229,7 @@ export function startEditor(doc = document, win = window) {
     write: (clip) => writeClipboardPng(clip, nativeClipboard),
   });
   installCopyAndCut(app);
-  installPaste(app, { doc, blankRgba });
+  installPaste(app, { doc });
 
   // The AI-help panel is loaded on first use with what it needs from here.
   const showAIHelp = () => openAIHelp({ invoke, isDesktop: Boolean(win.__oxaShell), applyMnemonic });

@@ -53,13 +53,14 @@ function removeEmptyLayer(app, layer, before) {
   app.requestRender();
 }
 
-// blankRgba: the core's pixel classifier; doc: the page with the
-// paste-size dialog.
-export function installPaste(app, { doc, blankRgba }) {
+// doc: the page with the paste-size dialog; blankKind(target): a promise
+// of a layer's blank kind as the core's blank_rgba classifies pixels
+// (tested on the GPU unless given).
+export function installPaste(app, { doc, blankKind = (target) => app.compositor.blankKindAsync(target) }) {
   const canvasSize = () => ({ width: app.compositor.width, height: app.compositor.height });
   const largestSide = () => Math.min(MAX_IMAGE_SIDE, largestTextureSide(app.compositor));
 
-  app.blankCanvasBackground = () => detectBlankCanvas(app.compositor, app.layers, blankRgba);
+  app.blankCanvasBackground = () => detectBlankCanvas(app.layers, blankKind, app.compositor.writes);
 
   app.pasteClipboard = async (blob) => {
     if (app._pastePending) return;
@@ -85,13 +86,17 @@ export function installPaste(app, { doc, blankRgba }) {
     let enlarge = false;
     let background = null;
     const canvas = canvasSize();
+    const sameCanvas = () => {
+      const now = canvasSize();
+      return unchanged() && now.width === canvas.width && now.height === canvas.height;
+    };
     if (clip.w > canvas.width || clip.h > canvas.height) {
-      background = app.blankCanvasBackground();
+      background = await app.blankCanvasBackground();
+      if (!sameCanvas()) return;
       if (background === 'none' || background === 'white') {
         const answer = await askPasteSize(doc, clip, canvas, largestSide());
-        const now = canvasSize();
         if (answer !== 'resize' && answer !== 'crop') return;
-        if (!unchanged() || now.width !== canvas.width || now.height !== canvas.height) return;
+        if (!sameCanvas()) return;
         enlarge = answer === 'resize';
       }
     }

@@ -30,7 +30,8 @@ import { straightTopDown } from './straight-pixels.js';
 import { readTargetAsync } from './async-read-back.js';
 import { texelCopyFragment } from './shaders/texel-copy.frag.js';
 import { prepareJpegPlanes, renderJpegPlanes } from './jpeg-planes.js';
-import { readInTurns } from './reads-in-turns.js';
+import { readAsyncInTurns } from './reads-in-turns.js';
+import { blankKindOf } from './blank-test.js';
 
 const clearColour = new Color();
 
@@ -379,12 +380,14 @@ export class Compositor {
   }
 
   /**
-   * readPixels of every target as they are now, one per frame: resolves
-   * with the read-backs in order; onRead(index, pixels) gets each at once
+   * readPixels of every target as they are now, read back asynchronously
+   * one after another, so that the page draws meanwhile: resolves with the
+   * read-backs in order; onRead(index, pixels) gets each as it arrives
    * (see reads-in-turns.js).
    */
   readPixelsInTurns(targets, onRead) {
-    return readInTurns(this.writes, targets.map((target) => ({ target, read: () => this.readPixels(target) })), onRead);
+    const jobs = targets.map((target) => ({ target, read: () => this.readPixelsAsync(target) }));
+    return readAsyncInTurns(this.writes, jobs, onRead);
   }
 
   writePixels(target, bytes) {
@@ -469,6 +472,15 @@ export class Compositor {
         this.renderer.setRenderTarget(bound);
       },
     });
+  }
+
+  /**
+   * A promise of what the native core's blank_rgba answers for the
+   * target's pixels as they are at the call (1 every alpha 0, 2 every pixel
+   * opaque white, 0 otherwise), found on the GPU without holding the page.
+   */
+  blankKindAsync(target) {
+    return blankKindOf(this, target);
   }
 
   /** True while a layer of this compositor shows or prepares an uncommitted edit. */

@@ -67,14 +67,24 @@ export class TargetWrites {
     };
   }
 
-  // Runs the target's one-time guards, then tells the listeners.
+  // Tells the listeners, then runs the target's one-time guards: a guard
+  // that a listener sets up (a read it starts) still runs for this write.
   #announce(target) {
+    for (const listener of [...this.#beforeWrite]) listener(target);
     const set = target && this.#guards.get(target);
     if (set) {
       this.#guards.delete(target);
       for (const guard of set) guard();
     }
-    for (const listener of [...this.#beforeWrite]) listener(target);
+  }
+
+  /**
+   * Tells the listeners and guards that the target's pixels are about to
+   * go (it is about to be disposed), as before a write, without counting
+   * a write.
+   */
+  aboutToChange(target) {
+    this.#announce(target);
   }
 
   /** A write into the bound target, limited by its viewport and scissor. */

@@ -50,9 +50,9 @@ export async function writeProjectParts(app, { compress = compressLayers } = {})
     const problem = layerEntryProblem(entry);
     if (problem) throw new Error(`This document cannot be saved as a project: layer ${index + 1} ${problem}.`);
   });
-  // Each layer as it is now: read one per frame where the compositor can
-  // (a layer about to change is read at once), all at once otherwise; each
-  // is compressed as soon as it is read.
+  // Each layer as it is now: read back asynchronously one after another
+  // where the compositor can (a layer about to change is read at once),
+  // all at once otherwise; each is compressed as soon as it is read.
   const targets = layers.map((layer) => layer.target);
   const streams = new Array(layers.length);
   const compressing = [];
@@ -86,17 +86,20 @@ export async function writeProject(app, options) {
 }
 
 /**
- * The blob of a project's parts; streams held elsewhere are fetched. A blob
- * copies what it is made of: it grows one stream per task, so that the
- * page draws in between instead of copying the whole file at once.
+ * The blob of a project's parts; streams held elsewhere are fetched, one
+ * after another: the web view hands a download's pieces to the page's
+ * thread, and several large downloads at once hold it for hundreds of
+ * milliseconds at a time. A blob copies what it is made of: it grows one
+ * stream per task, so that the page draws in between instead of copying
+ * the whole file at once.
  */
 export async function projectBlob({ lead, streams }) {
-  const bytes = await Promise.all(streams.map((stream) => (typeof stream.bytes === 'function' ? stream.bytes() : stream)));
   const type = 'application/octet-stream';
   let blob = new Blob([lead], { type });
-  for (const stream of bytes) {
+  for (const stream of streams) {
+    const bytes = typeof stream.bytes === 'function' ? await stream.bytes() : stream;
     await new Promise((resolve) => setTimeout(resolve, 0));
-    blob = new Blob([blob, stream], { type });
+    blob = new Blob([blob, bytes], { type });
   }
   return blob;
 }

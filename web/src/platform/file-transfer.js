@@ -4,6 +4,7 @@
 // one large one (64 MiB: about 70 ms in eight parts, 300-400 ms in one).
 
 import { createLimit } from './limit.js';
+import { frameBudgetTurn } from './frame-budget.js';
 
 export const TRANSFER_URL = 'oxa-file://localhost';
 // Bytes below this go up in one request.
@@ -32,13 +33,12 @@ const viewOf = (bytes) => (bytes instanceof ArrayBuffer ? new Uint8Array(bytes) 
 
 // Parts under way, over every transfer: at most PARTS at once. Handing a
 // part to fetch copies it on the page's thread (about 1.5 ms per MiB), so
-// each part starts in a task of its own and frames are drawn in between.
+// parts start within a frame budget and frames are drawn in between.
 const partLimit = createLimit(PARTS);
-const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 function sendPart(route, part) {
   return partLimit(async () => {
-    await nextTask();
+    await frameBudgetTurn();
     await transferRequest(route, part);
   });
 }
