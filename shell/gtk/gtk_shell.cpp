@@ -244,6 +244,14 @@ int run(ShellConfig config) {
         }
     }
 
+    // The web view paints the page's layers with Skia on the GPU by default.
+    // With a software GL driver each shader program Skia needs for a new
+    // layer geometry (every new zoom of the document, say) is first compiled
+    // through LLVM: up to a second with no frame drawn. This page's layers
+    // are cheap to paint on the CPU, and the document's WebGL canvas is still
+    // drawn and composited with GL. A value already set by the user is kept.
+    g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+
     // No GTK option parsing: the program's own command line is not GTK's.
     if (!gtk_init_check(nullptr, nullptr)) {
         std::cerr << "oxapaint: cannot open a display: " << config.product_name
