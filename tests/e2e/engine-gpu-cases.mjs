@@ -701,6 +701,52 @@ export const cases = {
     const reused = belowGenerations.slice(0, 4).every((g) => g === belowGenerations[0]);
     return report({ reused, belowGenerations });
   `,
+
+  // A composite drawn a band at a time ahead of showing, with what may
+  // happen between two bands: an edit of a layer, another composite of
+  // the output. What the screen composite takes afterwards must be the
+  // full composite of the layers as they are then.
+  compositeInBands: `
+    const w = 96, h = 61;
+    const c = newCompositor(w, h);
+    const e = new BrushEngine(c);
+    const layers = [];
+    for (let i = 0; i < 3; i++) {
+      const layer = new Layer(c, 'L' + i);
+      c.writePixels(layer.target, randomPixels(w * h, 300 + i));
+      layer.blendMode = [0, 3, 7][i];
+      layer.opacity = [1, 0.6, 0.8][i];
+      layers.push(layer);
+    }
+    const full = (stack) => {
+      c.memory = { screen: null, below: null };
+      return c.readPixels(c.composite(stack, { background: 'checker' }));
+    };
+    const cases = [
+      { label: 'nothing between bands', between: () => {} },
+      { label: 'a layer painted between bands', between: (band) => { if (band === 1) e.fillRect(layers[1], 5, 5, 40, 50, { r: 0.9, g: 0.1, b: 0.3, a: 0.7 }); } },
+      { label: 'another composite between bands', between: (band) => { if (band === 2) c.composite(layers.slice(0, 1), { background: 'white' }); } },
+    ];
+    const adopted = [];
+    for (const { label, between } of cases) {
+      c.memory = { screen: null, below: null };
+      const bands = c.compositeInBands(layers, 4);
+      let steps = 0;
+      for (let done = false; !done && steps < 20; steps++) {
+        done = bands.step();
+        between(steps);
+      }
+      bands.adopt();
+      const kept = c.writes.generation(c.ping[0].texture);
+      const shown = c.readPixels(c.composite(layers, { background: 'checker' }));
+      adopted.push(c.writes.generation(c.ping[0].texture) === kept);
+      const whole = full(layers);
+      let bad = 0;
+      for (let i = 0; i < whole.length; i++) if (shown[i] !== whole[i]) bad++;
+      expectNear(label + ': bytes differing from a full composite', bad, 0, 0);
+    }
+    return report({ adopted });
+  `,
 };
 
 /** The page-side source of one case, ready for run_js. */

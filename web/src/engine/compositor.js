@@ -368,6 +368,48 @@ export class Compositor {
     return result;
   }
 
+  /**
+   * The whole composite of layers (a document about to be shown, of the
+   * compositor's size) drawn into the composite's output a band of rows
+   * at a time, so that the passes of a large document spread over several
+   * frames: step() draws the next band and answers true once every band
+   * is drawn; adopt(), after the document is installed, lets the next
+   * compositeToScreen take that output as drawn. A write to the output or
+   * to a layer in between makes the bands start over, and adopt() after
+   * one does nothing: the plan then redraws as usual.
+   */
+  compositeInBands(layers, bands = 4) {
+    const result = this.ping[0];
+    const { width, height } = this;
+    const frame = { background: 'checker', width, height, items: stackItems(layers) };
+    const rows = Math.ceil(height / bands);
+    let next = 0;
+    let left = null;
+    const generations = () => frame.items.map((item) => this.writes.generation(item.texture));
+    let sources = generations();
+    const untouched = () => left !== null && this.writes.generation(result.texture) === left
+      && frame.items.every((item, i) => this.writes.generation(item.texture) === sources[i]);
+    return {
+      step: () => {
+        if (next > 0 && !untouched()) {
+          next = 0;
+          sources = generations();
+        }
+        if (next >= bands || width !== this.width || height !== this.height) return true;
+        const y = next * rows;
+        const region = { x: 0, y, w: width, h: Math.min(rows, height - y) };
+        if (region.h > 0) this.#blendChain(frame.items, null, frame.background, result, region);
+        next += 1;
+        left = this.writes.generation(result.texture);
+        return next >= bands;
+      },
+      adopt: () => {
+        if (next < bands || !untouched() || width !== this.width || height !== this.height) return;
+        this.memory = { screen: rememberComposite(frame, this.writes, result.texture), below: null };
+      },
+    };
+  }
+
   compositeToScreen(layers) {
     const result = this.composite(layers, { background: 'checker' });
     this.blit(result.texture, null);

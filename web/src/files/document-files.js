@@ -12,6 +12,11 @@ import { encodeCanvas, flatCanvas } from './image-output.js';
 import { flatSource } from './flat-source.js';
 import { readStraightImage, straightTopDown } from './straight-image.js';
 
+// Below this size one frame draws a whole composite well in time; above
+// it a frame draws this many full-size passes of one.
+const BANDED_COMPOSITE_PIXELS = 2048 * 2048;
+const PASSES_PER_FRAME = 1;
+
 const errorText = (error) => (error && typeof error.message === 'string' ? error.message : String(error));
 
 /**
@@ -136,8 +141,30 @@ export function createDocumentFiles(app, deps) {
       app.requestRender();
       throw error;
     }
+    const composited = await compositeAhead(layers, layout.width, layout.height);
     app.replaceDocument(layout.width, layout.height, layers, layout.activeIndex, file.name, nativeFileInfo(file));
+    composited?.adopt();
     app.requestRender();
+  }
+
+  // A document of the compositor's size has its first composite drawn in
+  // bands, one a frame, before it is installed: at 4096² each full pass
+  // (the background, then one a layer) takes tens of milliseconds, and
+  // the frame that shows the document then only copies the result to the
+  // screen.
+  const compositesAhead = (width, height) => Boolean(app.compositor.compositeInBands)
+    && width === app.compositor.width && height === app.compositor.height && width * height >= BANDED_COMPOSITE_PIXELS;
+  // withUpload: the layers' last upload was just made, in this frame.
+  async function compositeAhead(layers, width, height, { withUpload = false } = {}) {
+    if (!compositesAhead(width, height)) return null;
+    const count = Math.ceil((layers.length + 1) / PASSES_PER_FRAME);
+    const bands = app.compositor.compositeInBands(layers, count);
+    if (!withUpload) await nextFrame();
+    // Bands that keep starting over (the old document redrawn every frame)
+    // are given up: the document's first frame then draws all of it.
+    for (let left = 3 * count; !bands.step() && left > 0; left--) await nextFrame();
+    await nextFrame();
+    return bands;
   }
 
   // What a document of the image's size needs on the GPU is made while its
@@ -171,13 +198,23 @@ export function createDocumentFiles(app, deps) {
       early.dispose();
       early = null;
     }
+    // Pixels decoded on the workers go into the layer made early before
+    // the document is installed, so that its composite can be drawn ahead.
+    let composited = null;
+    const drawnEarly = Boolean(early && decoded.kind === 'pixels' && !deps.draw && compositesAhead(decoded.width, decoded.height));
+    if (drawnEarly) {
+      await nextFrame();
+      draw(decoded, early);
+      composited = await compositeAhead([early], decoded.width, decoded.height, { withUpload: true });
+    }
     app.newDocument(decoded.width, decoded.height, { background: 'none', layer: early });
     app.documentSession.file = nativeFileInfo(file);
     app.documentSession.name = file.name;
     setTitle(`${file.name}${TITLE_SUFFIX}`);
     const layer = app.layers[0];
     layer.name = 'Image';
-    draw(decoded, layer);
+    if (!drawnEarly || layer !== early) draw(decoded, layer);
+    composited?.adopt();
     app.layersPanel?.render();
     app.requestRender();
     if (app.documentSession.file?.format === 'jpg') setTimeout(() => prepareExport('jpg'), 0);

@@ -11,6 +11,7 @@ import { DEFAULT_LARGEST_SIDE } from './project-format.js';
 // all) lets its pixels go after this long.
 const UNCLAIMED_MS = 30000;
 const LOST = 'The image data did not arrive. Try again.';
+const FILE_SLICE_BYTES = 4 * 1024 * 1024;
 
 const earlyWork = new WeakMap(); // file object -> {kind, largestSide, work}
 let largestSideOf = () => DEFAULT_LARGEST_SIDE;
@@ -38,10 +39,16 @@ export class IncomingFile {
   }
 
   // Made once, when first asked for: a File of many MiB costs the page's
-  // thread a while to make, which the open's own work need not wait for.
+  // thread a while to make, which the open's own work need not wait for;
+  // it is made of slices, one a task, so that the window draws between.
   file() {
-    this.#file ??= this.#bytes.then((bytes) => {
-      const file = new File([bytes], this.name, { type: this.type });
+    this.#file ??= this.#bytes.then(async (bytes) => {
+      const slices = [];
+      for (let at = 0; at < bytes.byteLength; at += FILE_SLICE_BYTES) {
+        if (at > 0) await new Promise((resolve) => { setTimeout(resolve, 0); });
+        slices.push(new Blob([bytes.subarray(at, at + FILE_SLICE_BYTES)]));
+      }
+      const file = new File(slices, this.name, { type: this.type });
       if (this.nativePath !== undefined) file.nativePath = this.nativePath;
       return file;
     });
