@@ -65,13 +65,19 @@ const MARKED_DOCUMENT = `
   app.requestRender();
   return null;`;
 
-test('a damaged image given to open_image, as the document or as a layer, leaves the document and the page answering', async (t) => {
-  const { client } = await connectStdio(t);
+// A tool's outcome as {error, text}, and run_js's result, for one client.
+function editorCalls(client) {
   const tool = async (name, args) => {
     const reply = await client.callTool({ name, arguments: args }, undefined, { timeout: 60000 });
     return { error: reply.isError, text: reply.content?.[0]?.text ?? '' };
   };
   const page = async (code) => JSON.parse((await tool('run_js', { code })).text).result;
+  return { tool, page };
+}
+
+test('a damaged image given to open_image, as the document or as a layer, leaves the document and the page answering', async (t) => {
+  const { client } = await connectStdio(t);
+  const { tool, page } = editorCalls(client);
   await page(MARKED_DOCUMENT);
   const before = await page(DOCUMENT);
   for (const [label, file] of Object.entries(damaged)) {
@@ -89,10 +95,7 @@ test('a damaged image given to open_image, as the document or as a layer, leaves
 test('a damaged image named at launch leaves the start-up document and says why', async (t) => {
   await Promise.all(Object.entries(damaged).map(async ([label, file]) => {
     const { client } = await connectStdio(t, { args: [file] });
-    const page = async (code) => {
-      const reply = await client.callTool({ name: 'run_js', arguments: { code } }, undefined, { timeout: 60000 });
-      return JSON.parse(reply.content[0].text).result;
-    };
+    const { page } = editorCalls(client);
     const notice = await waitFor(async () => {
       const text = await page("return document.getElementById('status-msg').textContent;");
       return /Could not open image/.test(text) ? text : undefined;
@@ -181,10 +184,7 @@ test('an OpenEXR header that gives its data window twice is refused before the l
   const file = path.join(folder, 'two-windows.exr');
   fs.writeFileSync(file, exrWithTwoWindows());
   const { client, transport } = await connectStdio(t);
-  const tool = async (name, args) => {
-    const reply = await client.callTool({ name, arguments: args }, undefined, { timeout: 60000 });
-    return { error: reply.isError, text: reply.content?.[0]?.text ?? '' };
-  };
+  const { tool } = editorCalls(client);
   const [web] = descendants(transport.pid, 'WebKitWebProces');
   const opened = await tool('open_image', { path: file });
   assert.equal(opened.error, true);
@@ -216,11 +216,7 @@ test('a damaged or oversized project opened by its path gives the reader\'s mess
       'The Oxa Paint project exceeds the supported canvas or layer size.'],
   ];
   const { client } = await connectStdio(t);
-  const tool = async (name, args) => {
-    const reply = await client.callTool({ name, arguments: args }, undefined, { timeout: 60000 });
-    return { error: reply.isError, text: reply.content?.[0]?.text ?? '' };
-  };
-  const page = async (code) => JSON.parse((await tool('run_js', { code })).text).result;
+  const { tool, page } = editorCalls(client);
   await page(MARKED_DOCUMENT);
   const before = await page(DOCUMENT);
   for (const [label, bytes, message] of cases) {
