@@ -7,7 +7,7 @@ import { decodeImageFile, drawOpenedImage } from './image-decoding.js';
 import { fileOf, takeEarlyWork } from './file-loading.js';
 import { readProjectFile } from './project-reading.js';
 import { uploadIntoTarget } from '../engine/pixel-upload.js';
-import { frameSteps, nextFrame } from './next-frame.js';
+import { frameSteps, nextFrame } from '../platform/next-frame.js';
 import { encodeCanvas, flatCanvas } from './image-output.js';
 import { flatSource } from './flat-source.js';
 import { readStraightImage, straightTopDown } from './straight-image.js';
@@ -91,6 +91,13 @@ export function createDocumentFiles(app, deps) {
     recordRecent(whole).catch(() => {});
   }
 
+  // The two composite targets of a size the document is about to take, one a step.
+  function prepareSizeSteps(steps, width, height) {
+    const prepare = () => app.compositor.prepareSize?.(width, height);
+    steps.add(prepare);
+    steps.add(prepare);
+  }
+
   // Each layer is made once its stream inflates well and gets its pixels
   // in one upload as soon as they are in, while the others still inflate,
   // one step per frame; the document is replaced only when all are in.
@@ -123,9 +130,7 @@ export function createDocumentFiles(app, deps) {
           // project: the composite targets of its size come first.
           if (!preparing) {
             preparing = true;
-            const prepare = () => app.compositor.prepareSize?.(layout.width, layout.height);
-            steps.add(prepare);
-            steps.add(prepare);
+            prepareSizeSteps(steps, layout.width, layout.height);
           }
           steps.add(() => layerAt(index));
         },
@@ -179,11 +184,7 @@ export function createDocumentFiles(app, deps) {
         onSize(width, height) {
           const steps = frameSteps(() => decoding);
           // Each step waits for a frame: a document of the same size needs the layer only.
-          if (width !== app.compositor.width || height !== app.compositor.height) {
-            const prepare = () => app.compositor.prepareSize?.(width, height);
-            steps.add(prepare);
-            steps.add(prepare);
-          }
+          if (width !== app.compositor.width || height !== app.compositor.height) prepareSizeSteps(steps, width, height);
           steps.add(() => { early = new Layer(app.compositor, 'Background', width, height); });
         },
       });

@@ -12,7 +12,7 @@ import { imageSizeProblem } from './image-size.js';
 import { isJpegWithoutColourProfile } from './jpeg-markers.js';
 import { fileOf, startPngDecode } from './file-loading.js';
 import { runFileJob } from './file-workers.js';
-import { nextFrame } from './next-frame.js';
+import { nextFrame } from '../platform/next-frame.js';
 
 const DECODE_FAILED = 'Could not decode image';
 

@@ -4,6 +4,8 @@
 // window for as long as all of them take; these pieces instead wait for the
 // next frame once the ones since the last frame have taken the budget.
 
+import { nextFrame } from './next-frame.js';
+
 const BUDGET_MS = 20;
 // A window that draws no frames (minimised, or idle) holds the work up for this long only.
 const LONGEST_WAIT_MS = 50;
@@ -11,20 +13,9 @@ const LONGEST_WAIT_MS = 50;
 let turnStart = -Infinity;
 let waiting = null;
 
-// After the next frame is drawn: a task queued from the frame's callback
-// runs once that frame is on its way.
-function afterNextFrame() {
-  return new Promise((resolve) => {
-    let done = false;
-    const go = () => {
-      if (done) return;
-      done = true;
-      setTimeout(resolve, 0);
-    };
-    globalThis.requestAnimationFrame?.(go);
-    setTimeout(go, LONGEST_WAIT_MS);
-  });
-}
+// After the next frame is drawn: a task queued once the frame's callback
+// ran comes after that frame is on its way.
+const afterNextFrame = () => nextFrame(LONGEST_WAIT_MS).then(() => new Promise((resolve) => { setTimeout(resolve, 0); }));
 
 /**
  * Resolves when the next piece may run: at once while the pieces run since
