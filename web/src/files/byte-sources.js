@@ -1,12 +1,12 @@
 // Where a file's bytes come from, as one async sequence of pieces: the
 // file-transfer scheme (bytes a native command holds under a token), a
 // Blob, or bytes already in memory. Usable in the page and in workers.
-import { TRANSFER_URL } from '../platform/file-transfer.js';
+import { NOT_ARRIVED, TRANSFER_URL } from '../platform/file-transfer.js';
 
 /** The bytes could not be fetched from the native side. */
 export class TransferError extends Error {
   constructor() {
-    super('The image data did not arrive. Try again.');
+    super(NOT_ARRIVED);
   }
 }
 

@@ -6,11 +6,11 @@ import { runFileJob, startFileJob, workersAvailable } from './file-workers.js';
 import { isPngName, isProjectName } from './file-names.js';
 import { startProjectRead } from './project-reading.js';
 import { DEFAULT_LARGEST_SIDE } from './project-format.js';
+import { NOT_ARRIVED } from '../platform/file-transfer.js';
 
 // Work that nobody asked for (the user declined to open the file after
 // all) lets its pixels go after this long.
 const UNCLAIMED_MS = 30000;
-const LOST = 'The image data did not arrive. Try again.';
 const FILE_SLICE_BYTES = 4 * 1024 * 1024;
 
 const earlyWork = new WeakMap(); // file object -> {kind, largestSide, work}
@@ -132,7 +132,7 @@ export async function loadTransferredFile({ token, size, name, fileType = '', na
   const early = startEarlyWork(kind, { source, size, largestSide }, (all) => arrived.resolve(all));
   // Bytes that never arrive fail whatever waits for them, with the work's
   // own reason when it has one.
-  early.reading.then(() => early.finished.then(() => arrived.reject(new Error(LOST)), (error) => arrived.reject(new Error(error.message))));
+  early.reading.then(() => early.finished.then(() => arrived.reject(new Error(NOT_ARRIVED)), (error) => arrived.reject(new Error(error.message))));
   const file = new IncomingFile({ name, type: fileType, size, nativePath, bytes });
   earlyWork.set(file, { kind, largestSide, work: early.work });
   early.finished.then(() => setTimeout(() => earlyWork.delete(file), UNCLAIMED_MS), () => {});

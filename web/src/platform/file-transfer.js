@@ -11,7 +11,8 @@ export const TRANSFER_URL = 'oxa-file://localhost';
 const PARTS_FROM = 4 << 20;
 const PARTS = 8;
 const PART_BYTES_MAX = 16 << 20;
-const NOT_ARRIVED = 'The image data did not arrive. Try again.';
+// What the user reads when bytes on their way to or from the native side are lost.
+export const NOT_ARRIVED = 'The image data did not arrive. Try again.';
 
 export async function transferRequest(route, body) {
   let response;
