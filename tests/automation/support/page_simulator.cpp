@@ -13,47 +13,59 @@ std::optional<PageCall> parse_page_script(const std::string& script) {
     return PageCall{parts[0].get<std::uint64_t>(), parts[1].get<std::string>(), parts[2]};
 }
 
-PageSimulator::PageSimulator(Responder responder) : responder_(std::move(responder)), worker_([this] { run(); }) {}
+PageSimulator::PageSimulator(Responder responder)
+    : state_(std::make_shared<State>(std::move(responder))), worker_([state = state_] { run(state); }) {}
 
 PageSimulator::~PageSimulator() {
     {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
+        const std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
     }
-    queued_.notify_all();
-    worker_.join();
+    state_->queued.notify_all();
+    if (worker_.get_id() == std::this_thread::get_id()) {
+        worker_.detach();  // the worker is unwinding a reply; it stops at its next wait
+    } else {
+        worker_.join();
+    }
+}
+
+void PageSimulator::attach(const std::shared_ptr<automation::Bridge>& bridge) {
+    const std::lock_guard lock(state_->mutex);
+    state_->bridge = bridge;
 }
 
 std::optional<std::string> PageSimulator::take_script(const std::string& script) {
     auto call = parse_page_script(script);
     if (!call) return "unreadable script: " + script;
     {
-        const std::lock_guard lock(mutex_);
-        seen_.push_back(*call);
-        queue_.push_back(std::move(*call));
+        const std::lock_guard lock(state_->mutex);
+        state_->seen.push_back(*call);
+        state_->queue.push_back(std::move(*call));
     }
-    queued_.notify_all();
+    state_->queued.notify_all();
     return std::nullopt;
 }
 
 std::vector<PageCall> PageSimulator::calls() const {
-    const std::lock_guard lock(mutex_);
-    return seen_;
+    const std::lock_guard lock(state_->mutex);
+    return state_->seen;
 }
 
-void PageSimulator::run() {
+void PageSimulator::run(const std::shared_ptr<State>& state) {
     for (;;) {
         PageCall call;
+        std::weak_ptr<automation::Bridge> target;
         {
-            std::unique_lock lock(mutex_);
-            queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-            if (stopping_) return;
-            call = std::move(queue_.front());
-            queue_.pop_front();
+            std::unique_lock lock(state->mutex);
+            state->queued.wait(lock, [&] { return state->stopping || !state->queue.empty(); });
+            if (state->stopping) return;
+            call = std::move(state->queue.front());
+            state->queue.pop_front();
+            target = state->bridge;
         }
-        auto reply = responder_(call);
+        auto reply = state->responder(call);
         if (!reply) continue;
-        if (auto bridge = bridge_.lock()) bridge->deliver_reply(call.id, std::move(*reply));
+        if (auto bridge = target.lock()) bridge->deliver_reply(call.id, std::move(*reply));
     }
 }
 

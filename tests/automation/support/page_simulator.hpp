@@ -2,6 +2,12 @@
 // Bridge evaluates, runs them one at a time in arrival order on its own
 // thread, and answers through Bridge::deliver_reply as the page would
 // through automation_reply.
+//
+// The Bridge owns its page, and the worker holds the Bridge while it
+// delivers a reply, so the worker may drop the last reference and destroy
+// the simulator itself. Its queue therefore lives in state the worker
+// shares, and a simulator destroyed on its own worker lets that thread end
+// on its own instead of joining itself.
 #pragma once
 
 #include <condition_variable>
@@ -38,7 +44,7 @@ public:
     explicit PageSimulator(Responder responder);
     ~PageSimulator();
 
-    void attach(const std::shared_ptr<automation::Bridge>& bridge) { bridge_ = bridge; }
+    void attach(const std::shared_ptr<automation::Bridge>& bridge);
 
     // What the Bridge hands to the window; an unreadable script is an error.
     std::optional<std::string> take_script(const std::string& script);
@@ -46,15 +52,19 @@ public:
     std::vector<PageCall> calls() const;
 
 private:
-    void run();
+    struct State {
+        explicit State(Responder answer) : responder(std::move(answer)) {}
+        Responder responder;
+        std::weak_ptr<automation::Bridge> bridge;
+        std::mutex mutex;
+        std::condition_variable queued;
+        std::deque<PageCall> queue;
+        std::vector<PageCall> seen;
+        bool stopping = false;
+    };
+    static void run(const std::shared_ptr<State>& state);
 
-    Responder responder_;
-    std::weak_ptr<automation::Bridge> bridge_;
-    mutable std::mutex mutex_;
-    std::condition_variable queued_;
-    std::deque<PageCall> queue_;
-    std::vector<PageCall> seen_;
-    bool stopping_ = false;
+    std::shared_ptr<State> state_;
     std::thread worker_;
 };
 
