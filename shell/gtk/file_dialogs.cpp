@@ -143,10 +143,12 @@ void on_chooser_response(GtkNativeDialog*, gint response, gpointer data) {
         session->end(std::move(path));
         return;
     }
-    // The dialog confirmed an existing typed name; a name that only now gets
-    // its extension needs its own question.
+    // The question is asked here, about the path that will be returned: the
+    // chooser's own check runs on the entry's text before its inline
+    // completion is taken on hiding, so "taken" could come back as an
+    // existing "taken.png" nobody was asked about.
     const std::string completed = with_default_extension(path, session->chosen_extension());
-    if (completed != path && file_exists(completed)) {
+    if (file_exists(completed)) {
         ask_overwrite(session, completed);
         return;
     }
@@ -207,7 +209,7 @@ void show_chooser(FileDialogs::State& state, const std::shared_ptr<FileDialogs::
         gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), made);  // takes the floating reference
     }
     if (saving) {
-        gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
+        gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), FALSE);  // asked on response
         if (!suggested_name->empty()) gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), suggested_name->c_str());
     }
     if (!saving) {

@@ -1,7 +1,7 @@
 // Native dialogs: file choosers asked for by a worker are modal, transient
 // for the window and match extensions in any case; a typed name gets the
-// filter's extension and a second overwrite question; the page's alert,
-// confirm and prompt become native message dialogs.
+// filter's extension and one overwrite question about the completed name;
+// the page's alert, confirm and prompt become native message dialogs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -158,8 +158,10 @@ TEST(Dialogs, SaveAppendsTheExtensionAndAsksBeforeReplacingTheCompletedName) {
                 });
             });
             results.push_back(harness.app->dialogs().save_file(request));
-            // 3: the same, and this time the replacement is confirmed.
-            auto confirmed = std::make_shared<ChooserAnswer>(ChooserAnswer{"Save 3", temp.path.string(), "taken", {}});
+            // 3: the whole name typed gets the same one question, and this
+            // time the replacement is confirmed.
+            auto confirmed =
+                std::make_shared<ChooserAnswer>(ChooserAnswer{"Save 3", temp.path.string(), "taken.png", {}});
             request.title = "Save 3";
             harness.app->post([confirmed] {
                 answer_chooser(confirmed);
