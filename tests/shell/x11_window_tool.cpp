@@ -10,10 +10,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -108,7 +110,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: x11_window_tool find <pid> | info <window> | close <window>\n");
         return 2;
     }
-    Display* display = XOpenDisplay(nullptr);
+    // A server busy with many clients at once can refuse a connection for a
+    // moment; the tests ask again rather than fail on it.
+    Display* display = nullptr;
+    for (int attempt = 0; attempt < 20 && !display; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        display = XOpenDisplay(nullptr);
+    }
     if (!display) {
         std::fprintf(stderr, "x11_window_tool: cannot open the display\n");
         return 1;
