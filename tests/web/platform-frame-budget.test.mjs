@@ -44,6 +44,37 @@ test('pieces go on in the order they asked, at once within the budget and after 
   }
 });
 
+test('the time pieces take counts: once they have taken the budget, the rest wait for the next frame', { timeout: 5000 }, async () => {
+  const frames = [];
+  globalThis.requestAnimationFrame = (callback) => frames.push(callback);
+  try {
+    let clock = 10_000;
+    const now = () => clock;
+    const started = [];
+    // Each piece holds the thread for 12 ms once its turn comes.
+    const piece = (name) => frameBudgetTurn(now).then(() => {
+      started.push(name);
+      clock += 12;
+    });
+    const all = ['a', 'b', 'c', 'd', 'e'].map(piece);
+    const frameThenSettle = async () => {
+      assert.equal(frames.length, 1);
+      frames.shift()();
+      for (let i = 0; i < 5; i++) await settle();
+    };
+    await frameThenSettle();
+    assert.deepEqual(started, ['a', 'b'], 'a and b take 24 ms: c waits');
+    await frameThenSettle();
+    assert.deepEqual(started, ['a', 'b', 'c', 'd']);
+    await frameThenSettle();
+    await Promise.all(all);
+    assert.deepEqual(started, ['a', 'b', 'c', 'd', 'e']);
+  } finally {
+    delete globalThis.requestAnimationFrame;
+    await settle();
+  }
+});
+
 test('a window that draws no frames holds the pieces up only briefly', { timeout: 5000 }, async () => {
   globalThis.requestAnimationFrame = () => {};
   try {

@@ -5,16 +5,21 @@
 // of the same rectangle gives at the call: raw, premultiplied, bottom row
 // first.
 //
-// Large rectangles move in bands of about BAND_BYTES, one band a task,
-// because this platform's GL copies a band while the call is made. Bands
-// are read after other passes may have drawn into the target: just before
-// the first such write, the rectangle is copied on the GPU and the bands
-// still to come are read from that copy.
+// Large rectangles move in bands of about BAND_BYTES, because this
+// platform's GL copies a band while the call is made (and makes its buffer
+// then, tens of milliseconds for one band), and come out of the buffers in
+// slices of COPY_BYTES. Each band and each slice waits for its turn in the
+// page's frame budget, shared with the other pieces of work under way, so
+// frames are drawn in between: tasks alone would not do, as the web view
+// runs all due timers before it draws. Bands are read after other passes
+// may have drawn into the target: just before the first such write, the
+// rectangle is copied on the GPU and the bands still to come are read from
+// that copy.
+import { frameBudgetTurn } from '../platform/frame-budget.js';
 
 export const BAND_BYTES = 16 << 20;
+const COPY_BYTES = 4 << 20;
 const POLL_MS = 4;
-
-const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 function lostContext() {
   return new Error('The GPU context was lost while pixels were being read back.');
@@ -71,7 +76,7 @@ export async function readTargetAsync(renderer, target, x, y, w, h, services, ba
     // the fence keeps that wait off the page's thread.
     await gpuDone(gl);
     for (let row = 0; row < h; row += bandRows) {
-      if (row > 0) await nextTask();
+      await frameBudgetTurn();
       if (gl.isContextLost()) throw lostContext();
       if (disposed && !copy) throw new Error('The render target was disposed while it was being read back.');
       const rows = Math.min(bandRows, h - row);
@@ -90,12 +95,16 @@ export async function readTargetAsync(renderer, target, x, y, w, h, services, ba
     copy?.dispose();
     copy = null;
     await gpuDone(gl);
-    for (const [index, band] of bands.entries()) {
-      if (index > 0) await nextTask();
-      if (gl.isContextLost()) throw lostContext();
-      gl.bindBuffer(gl.PIXEL_PACK_BUFFER, band.buffer);
-      gl.getBufferSubData(gl.PIXEL_PACK_BUFFER, 0, out, band.row * rowBytes, band.rows * rowBytes);
-      gl.bindBuffer(gl.PIXEL_PACK_BUFFER, null);
+    for (const band of bands) {
+      const bandLength = band.rows * rowBytes;
+      for (let offset = 0; offset < bandLength; offset += COPY_BYTES) {
+        await frameBudgetTurn();
+        if (gl.isContextLost()) throw lostContext();
+        gl.bindBuffer(gl.PIXEL_PACK_BUFFER, band.buffer);
+        gl.getBufferSubData(gl.PIXEL_PACK_BUFFER, offset, out, band.row * rowBytes + offset,
+          Math.min(COPY_BYTES, bandLength - offset));
+        gl.bindBuffer(gl.PIXEL_PACK_BUFFER, null);
+      }
     }
     return out;
   } finally {

@@ -3,6 +3,11 @@
 // between, so pieces that each start in a task of their own still hold the
 // window for as long as all of them take; these pieces instead wait for the
 // next frame once the ones since the last frame have taken the budget.
+//
+// Turns are given one at a time, and the next one only in a later task:
+// a piece runs in the microtasks right after its turn is given, so by then
+// its time is on the clock. Checking every waiter at once would let them
+// all through before the first had done anything.
 
 import { nextFrame } from './next-frame.js';
 
@@ -10,28 +15,52 @@ const BUDGET_MS = 20;
 // A window that draws no frames (minimised, or idle) holds the work up for this long only.
 const LONGEST_WAIT_MS = 50;
 
+const waiting = [];
+let giving = false;
 let turnStart = -Infinity;
-let waiting = null;
+
+// A task after the current one, without the clamping of nested timers.
+function nextTask() {
+  if (typeof MessageChannel !== 'function') return new Promise((resolve) => { setTimeout(resolve, 0); });
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+}
 
 // After the next frame is drawn: a task queued once the frame's callback
 // ran comes after that frame is on its way.
-const afterNextFrame = () => nextFrame(LONGEST_WAIT_MS).then(() => new Promise((resolve) => { setTimeout(resolve, 0); }));
+const afterNextFrame = () => nextFrame(LONGEST_WAIT_MS).then(nextTask);
+
+async function giveTurns() {
+  giving = true;
+  try {
+    while (waiting.length > 0) {
+      const { now } = waiting[0];
+      if (now() - turnStart >= BUDGET_MS) {
+        await afterNextFrame();
+        turnStart = now();
+      }
+      waiting.shift().resolve();
+      if (waiting.length > 0) await nextTask();
+    }
+  } finally {
+    giving = false;
+  }
+}
 
 /**
  * Resolves when the next piece may run: at once while the pieces run since
- * the last frame took less than the budget, else after the next frame (all
- * pieces waiting then go on together, in the order they asked).
+ * the last frame took less than the budget, else after the next frame;
+ * pieces go on in the order they asked.
  */
-export async function frameBudgetTurn(now = () => performance.now()) {
-  for (;;) {
-    if (!waiting && now() - turnStart < BUDGET_MS) return;
-    if (!waiting) {
-      waiting = afterNextFrame().then(() => {
-        waiting = null;
-        turnStart = now();
-      });
-    }
-    await waiting;
-    if (now() - turnStart < BUDGET_MS) return;
-  }
+export function frameBudgetTurn(now = () => performance.now()) {
+  return new Promise((resolve) => {
+    waiting.push({ resolve, now });
+    if (!giving) giveTurns();
+  });
 }
