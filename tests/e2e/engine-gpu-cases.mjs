@@ -728,6 +728,17 @@ export const cases = {
       { label: 'another composite between bands', between: (band) => { if (band === 2) c.composite(layers.slice(0, 1), { background: 'white' }); } },
     ];
     const adopted = [];
+    // The screen composite after adopt(): whether it took the output as
+    // drawn, and that it equals a full composite.
+    const showAndCompare = (label, stack) => {
+      const kept = c.writes.generation(c.ping[0].texture);
+      const shown = c.readPixels(c.composite(stack, { background: 'checker' }));
+      adopted.push(c.writes.generation(c.ping[0].texture) === kept);
+      const whole = full(stack);
+      let bad = 0;
+      for (let i = 0; i < whole.length; i++) if (shown[i] !== whole[i]) bad++;
+      expectNear(label + ': bytes differing from a full composite', bad, 0, 0);
+    };
     for (const { label, between } of cases) {
       c.memory = { screen: null, below: null };
       const bands = c.compositeInBands(layers, 4);
@@ -737,14 +748,26 @@ export const cases = {
         between(steps);
       }
       bands.adopt();
-      const kept = c.writes.generation(c.ping[0].texture);
-      const shown = c.readPixels(c.composite(layers, { background: 'checker' }));
-      adopted.push(c.writes.generation(c.ping[0].texture) === kept);
-      const whole = full(layers);
-      let bad = 0;
-      for (let i = 0; i < whole.length; i++) if (shown[i] !== whole[i]) bad++;
-      expectNear(label + ': bytes differing from a full composite', bad, 0, 0);
+      showAndCompare(label, layers);
     }
+    // A document of another size, drawn ahead into the targets prepared
+    // for it while the current document stays: taken as drawn once the
+    // compositor has that size, and equal to a full composite there. The
+    // current size's composite between bands does not disturb it.
+    const [pw, ph] = [70, 45];
+    while (c.prepareSize(pw, ph));
+    const next = [0, 1].map((i) => {
+      const layer = new Layer(c, 'P' + i, pw, ph);
+      c.writePixels(layer.target, randomPixels(pw * ph, 400 + i));
+      layer.blendMode = [0, 5][i];
+      layer.opacity = [1, 0.7][i];
+      return layer;
+    });
+    const ahead = c.compositeInBands(next, 3, { width: pw, height: ph });
+    for (let steps = 0; steps < 20 && !ahead.step(); steps++) c.composite(layers, { background: 'checker' });
+    c.resize(pw, ph);
+    ahead.adopt();
+    showAndCompare('prepared size', next);
     return report({ adopted });
   `,
 };

@@ -112,9 +112,10 @@ test('composites during a stroke reuse the layers below and stay bit-identical t
   assert.equal(r.reused, true, `the kept composite below was rebuilt: ${r.belowGenerations}`);
 });
 
-test('a composite drawn in bands ahead is taken as drawn, and an edit or a composite between bands never leaves stale rows', async () => {
+test('a composite drawn in bands ahead, at the size or one prepared, is taken as drawn, and an edit or a composite between bands never leaves stale rows', async () => {
   const r = await check('compositeInBands');
   // Taken as drawn with nothing between and with the bands started over;
-  // after the edit, the layer's change is redrawn by the plan.
-  assert.deepEqual(r.adopted, [true, true, true]);
+  // after the edit, the layer's change is redrawn by the plan; and at a
+  // size prepared ahead.
+  assert.deepEqual(r.adopted, [true, true, true, true]);
 });

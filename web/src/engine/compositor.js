@@ -368,19 +368,47 @@ export class Compositor {
     return result;
   }
 
+  // The two composite targets for a document of width × height: the
+  // current ones, or those prepareSize made for the size the document is
+  // about to take; null when neither.
+  #pingFor(width, height) {
+    if (width === this.width && height === this.height) return this.ping;
+    const ready = this.prepared;
+    return ready?.width === width && ready?.height === height && ready.targets.length === 2 ? ready.targets : null;
+  }
+
+  /** Whether compositeInBands can draw a document of width × height now. */
+  canCompositeInBands(width, height) {
+    return this.#pingFor(width, height) !== null;
+  }
+
+  // Runs draw with the passes aimed at the given targets and size (the
+  // size a prepared document will take), then puts the current ones back.
+  #drawingAs(ping, width, height, draw) {
+    const current = { ping: this.ping, width: this.width, height: this.height };
+    Object.assign(this, { ping, width, height });
+    try {
+      draw();
+    } finally {
+      Object.assign(this, current);
+    }
+  }
+
   /**
    * The whole composite of layers (a document about to be shown, of the
-   * compositor's size) drawn into the composite's output a band of rows
-   * at a time, so that the passes of a large document spread over several
-   * frames: step() draws the next band and answers true once every band
-   * is drawn; adopt(), after the document is installed, lets the next
-   * compositeToScreen take that output as drawn. A write to the output or
-   * to a layer in between makes the bands start over, and adopt() after
-   * one does nothing: the plan then redraws as usual.
+   * compositor's size or of the size prepareSize readied for it) drawn
+   * into the composite's output a band of rows at a time, so that the
+   * passes of a large document spread over several frames: step() draws
+   * the next band and answers true once every band is drawn; adopt(),
+   * after the document is installed, lets the next compositeToScreen take
+   * that output as drawn. A write to the output or to a layer in between
+   * makes the bands start over, and adopt() after one does nothing: the
+   * plan then redraws as usual.
    */
-  compositeInBands(layers, bands = 4) {
-    const result = this.ping[0];
-    const { width, height } = this;
+  compositeInBands(layers, bands = 4, { width = this.width, height = this.height } = {}) {
+    const ping = this.#pingFor(width, height);
+    if (!ping) return { step: () => true, adopt: () => {} };
+    const result = ping[0];
     const frame = { background: 'checker', width, height, items: stackItems(layers) };
     const rows = Math.ceil(height / bands);
     let next = 0;
@@ -395,16 +423,18 @@ export class Compositor {
           next = 0;
           sources = generations();
         }
-        if (next >= bands || width !== this.width || height !== this.height) return true;
+        if (next >= bands || this.#pingFor(width, height) !== ping) return true;
         const y = next * rows;
         const region = { x: 0, y, w: width, h: Math.min(rows, height - y) };
-        if (region.h > 0) this.#blendChain(frame.items, null, frame.background, result, region);
+        if (region.h > 0) {
+          this.#drawingAs(ping, width, height, () => this.#blendChain(frame.items, null, frame.background, result, region));
+        }
         next += 1;
         left = this.writes.generation(result.texture);
         return next >= bands;
       },
       adopt: () => {
-        if (next < bands || !untouched() || width !== this.width || height !== this.height) return;
+        if (next < bands || !untouched() || this.ping !== ping) return;
         this.memory = { screen: rememberComposite(frame, this.writes, result.texture), below: null };
       },
     };

@@ -152,18 +152,19 @@ export function createDocumentFiles(app, deps) {
     app.requestRender();
   }
 
-  // A document of the compositor's size has its first composite drawn in
-  // bands, one a frame, before it is installed: at 4096² each full pass
-  // (the background, then one a layer) takes tens of milliseconds, and
-  // the frame that shows the document then only copies the result to the
-  // screen.
-  const compositesAhead = (width, height) => Boolean(app.compositor.compositeInBands)
-    && width === app.compositor.width && height === app.compositor.height && width * height >= BANDED_COMPOSITE_PIXELS;
+  // A large document has its first composite drawn in bands, one a frame,
+  // before it is installed, whether it keeps the compositor's size or
+  // takes the one prepared for it: at 4096² each full pass (the background,
+  // then one a layer) takes tens of milliseconds, a hundred the first time
+  // at a new size, and the frame that shows the document then only copies
+  // the result to the screen.
+  const compositesAhead = (width, height) => Boolean(app.compositor.canCompositeInBands?.(width, height))
+    && width * height >= BANDED_COMPOSITE_PIXELS;
   // withUpload: the layers' last upload was just made, in this frame.
   async function compositeAhead(layers, width, height, { withUpload = false } = {}) {
     if (!compositesAhead(width, height)) return null;
     const count = Math.ceil((layers.length + 1) / PASSES_PER_FRAME);
-    const bands = app.compositor.compositeInBands(layers, count);
+    const bands = app.compositor.compositeInBands(layers, count, { width, height });
     if (!withUpload) await nextFrame();
     // Bands that keep starting over (the old document redrawn every frame)
     // are given up: the document's first frame then draws all of it.
