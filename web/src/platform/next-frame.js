@@ -1,6 +1,12 @@
 // Lets the window draw a frame between two long steps of work. A window
-// that draws no frames (minimised, or idle since nothing changed) holds
-// the work up for longestMs only.
+// that draws no frames (minimised) holds the work up for longestMs only;
+// one that drew a frame lately is waited for up to DRAWING_WAIT_MS, since
+// its frames may well take longer than longestMs (a 4096² document in
+// software GL: 50-100 ms), and a step that went on without its frame would
+// make the frame it waited for twice as long.
+const DRAWING_WAIT_MS = 1000;
+let lastFrameAt = -Infinity;
+
 export function nextFrame(longestMs = 50) {
   return new Promise((resolve) => {
     let waiting = true;
@@ -9,8 +15,12 @@ export function nextFrame(longestMs = 50) {
       waiting = false;
       resolve();
     };
-    globalThis.requestAnimationFrame?.(go);
-    setTimeout(go, longestMs);
+    const drawing = performance.now() - lastFrameAt < DRAWING_WAIT_MS;
+    globalThis.requestAnimationFrame?.(() => {
+      lastFrameAt = performance.now();
+      go();
+    });
+    setTimeout(go, drawing ? Math.max(longestMs, DRAWING_WAIT_MS) : longestMs);
   });
 }
 
