@@ -7,7 +7,7 @@ import { decodeImageFile, drawOpenedImage } from './image-decoding.js';
 import { fileOf, takeEarlyWork } from './file-loading.js';
 import { readProjectFile } from './project-reading.js';
 import { uploadIntoTarget } from '../engine/pixel-upload.js';
-import { frameSteps, nextFrame } from '../platform/next-frame.js';
+import { frameSteps, nextFrame, nextTask } from '../platform/next-frame.js';
 import { encodeCanvas, flatCanvas } from './image-output.js';
 import { flatSource } from './flat-source.js';
 import { readStraightImage, straightTopDown } from './straight-image.js';
@@ -86,7 +86,7 @@ export function createDocumentFiles(app, deps) {
     const frame = () => nextFrame(500);
     const whole = frame()
       .then(frame)
-      .then(() => new Promise((resolve) => { setTimeout(resolve, 0); }))
+      .then(nextTask)
       .then(() => fileOf(file));
     recordRecent(whole).catch(() => {});
   }

@@ -7,6 +7,7 @@ import { isPngName, isProjectName } from './file-names.js';
 import { startProjectRead } from './project-reading.js';
 import { DEFAULT_LARGEST_SIDE } from './project-format.js';
 import { NOT_ARRIVED } from '../platform/file-transfer.js';
+import { nextTask } from '../platform/next-frame.js';
 
 // Work that nobody asked for (the user declined to open the file after
 // all) lets its pixels go after this long.
@@ -45,7 +46,7 @@ export class IncomingFile {
     this.#file ??= this.#bytes.then(async (bytes) => {
       const slices = [];
       for (let at = 0; at < bytes.byteLength; at += FILE_SLICE_BYTES) {
-        if (at > 0) await new Promise((resolve) => { setTimeout(resolve, 0); });
+        if (at > 0) await nextTask();
         slices.push(new Blob([bytes.subarray(at, at + FILE_SLICE_BYTES)]));
       }
       const file = new File(slices, this.name, { type: this.type });

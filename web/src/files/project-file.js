@@ -9,6 +9,7 @@ import {
   TOO_LARGE_MESSAGE, activeIndexIsValid, checkProjectSize, layerEntryProblem,
 } from './project-format.js';
 import { readProjectFile } from './project-reading.js';
+import { nextTask } from '../platform/next-frame.js';
 
 export {
   PROJECT_MAGIC, PROJECT_HEADER_BYTES, MAX_PROJECT_JSON_BYTES, MAX_PROJECT_FILE_BYTES, MAX_PROJECT_PIXELS,
@@ -98,7 +99,7 @@ export async function projectBlob({ lead, streams }) {
   let blob = new Blob([lead], { type });
   for (const stream of streams) {
     const bytes = typeof stream.bytes === 'function' ? await stream.bytes() : stream;
-    await new Promise((resolve) => setTimeout(resolve, 0));
+    await nextTask();
     blob = new Blob([blob, bytes], { type });
   }
   return blob;

@@ -9,7 +9,7 @@
 // its time is on the clock. Checking every waiter at once would let them
 // all through before the first had done anything.
 
-import { nextFrame } from './next-frame.js';
+import { nextFrame, nextTask } from './next-frame.js';
 
 const BUDGET_MS = 20;
 // A window that draws no frames (minimised, or idle) holds the work up for this long only.
@@ -20,8 +20,8 @@ let giving = false;
 let turnStart = -Infinity;
 
 // A task after the current one, without the clamping of nested timers.
-function nextTask() {
-  if (typeof MessageChannel !== 'function') return new Promise((resolve) => { setTimeout(resolve, 0); });
+function nextMessageTask() {
+  if (typeof MessageChannel !== 'function') return nextTask();
   return new Promise((resolve) => {
     const channel = new MessageChannel();
     channel.port1.onmessage = () => {
@@ -34,7 +34,7 @@ function nextTask() {
 
 // After the next frame is drawn: a task queued once the frame's callback
 // ran comes after that frame is on its way.
-const afterNextFrame = () => nextFrame(LONGEST_WAIT_MS).then(nextTask);
+const afterNextFrame = () => nextFrame(LONGEST_WAIT_MS).then(nextMessageTask);
 
 async function giveTurns() {
   giving = true;
@@ -46,7 +46,7 @@ async function giveTurns() {
         turnStart = now();
       }
       waiting.shift().resolve();
-      if (waiting.length > 0) await nextTask();
+      if (waiting.length > 0) await nextMessageTask();
     }
   } finally {
     giving = false;

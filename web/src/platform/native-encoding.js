@@ -6,8 +6,7 @@
 import { invoke } from './shell.js';
 import { dropTransfer, reserveTokens, sendBytes, sendReserved, takeBytes } from './file-transfer.js';
 import { createLimit } from './limit.js';
-
-const nextTask = () => new Promise((resolve) => { setTimeout(resolve, 0); });
+import { nextTask } from './next-frame.js';
 
 // Layers on their way to a zlib stream at once: each holds its raw bytes
 // natively until it is compressed, and one already uses every core.

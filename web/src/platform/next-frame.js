@@ -5,6 +5,9 @@
 // software GL: 50-100 ms), and a step that went on without its frame would
 // make the frame it waited for twice as long.
 const DRAWING_WAIT_MS = 1000;
+
+/** Resolves in a task of its own, after the timers already due. */
+export const nextTask = () => new Promise((resolve) => { setTimeout(resolve, 0); });
 let lastFrameAt = -Infinity;
 
 export function nextFrame(longestMs = 50) {
